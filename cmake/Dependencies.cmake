@@ -1,0 +1,20 @@
+# Every third-party library comes from Debian's packages (scripts/setup.sh).
+find_package(PkgConfig REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Poco REQUIRED COMPONENTS XML Foundation)
+find_package(Boost REQUIRED COMPONENTS filesystem)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+
+pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+
+find_library(FREEIMAGE_LIBRARY NAMES freeimage REQUIRED)
+find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
+find_library(DEFLATE_LIBRARY NAMES deflate REQUIRED)
+find_path(DEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Tests that open a
+# window run under Xvfb when there is no display.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+run_tests() {
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+  if [ -x "$ROOT/scripts/fuzz.sh" ]; then
+    "$ROOT/scripts/fuzz.sh"
+  fi
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  export -f run_tests
+  export ROOT BUILD_DIR
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c run_tests
+else
+  run_tests
+fi

@@ -1,0 +1,64 @@
+#include "ofLog.h"
+
+#include <cstdio>
+
+namespace {
+
+ofLogLevel& currentLevel() {
+    static ofLogLevel level = OF_LOG_NOTICE;
+    return level;
+}
+
+std::shared_ptr<ofBaseLoggerChannel>& currentChannel() {
+    static std::shared_ptr<ofBaseLoggerChannel> channel = std::make_shared<ofConsoleLoggerChannel>();
+    return channel;
+}
+
+}  // namespace
+
+void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, const std::string& message) {
+    FILE* out = level >= OF_LOG_ERROR ? stderr : stdout;
+    std::string line = ofFormatLogLine(level, module, message);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fflush(out);
+}
+
+std::string ofGetLogLevelName(ofLogLevel level) {
+    switch (level) {
+        case OF_LOG_VERBOSE: return "verbose";
+        case OF_LOG_NOTICE: return " notice";
+        case OF_LOG_WARNING: return "warning";
+        case OF_LOG_ERROR: return "  error";
+        case OF_LOG_FATAL_ERROR: return "  fatal";
+        case OF_LOG_SILENT: return " silent";
+    }
+    return "unknown";
+}
+
+std::string ofFormatLogLine(ofLogLevel level, const std::string& module, const std::string& message) {
+    std::string line = "[" + ofGetLogLevelName(level) + "] ";
+    if (!module.empty()) line += module + ": ";
+    return line + message;
+}
+
+void ofSetLogLevel(ofLogLevel level) { currentLevel() = level; }
+ofLogLevel ofGetLogLevel() { return currentLevel(); }
+
+void ofSetLoggerChannel(std::shared_ptr<ofBaseLoggerChannel> channel) {
+    currentChannel() = channel ? std::move(channel) : std::make_shared<ofConsoleLoggerChannel>();
+}
+
+std::shared_ptr<ofBaseLoggerChannel> ofGetLoggerChannel() { return currentChannel(); }
+
+ofLog::ofLog() : level_(OF_LOG_NOTICE) {}
+ofLog::ofLog(ofLogLevel level) : level_(level) {}
+ofLog::ofLog(ofLogLevel level, const std::string& message) : level_(level) { stream_ << message; }
+ofLog::ofLog(ofLogLevel level, const std::string& module, bool) : level_(level), module_(module) {}
+
+ofLog::~ofLog() {
+    if (printed_ || level_ < currentLevel() || level_ == OF_LOG_SILENT) return;
+    printed_ = true;
+    auto channel = currentChannel();
+    if (channel) channel->log(level_, module_, stream_.str());
+}

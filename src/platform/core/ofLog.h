@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+enum ofLogLevel {
+    OF_LOG_VERBOSE = 0,
+    OF_LOG_NOTICE,
+    OF_LOG_WARNING,
+    OF_LOG_ERROR,
+    OF_LOG_FATAL_ERROR,
+    OF_LOG_SILENT,
+};
+
+// Where log lines go. The console channel writes verbose, notice and warning
+// lines to standard output and error and fatal lines to standard error;
+// tests install a channel of their own to read what was logged.
+class ofBaseLoggerChannel {
+public:
+    virtual ~ofBaseLoggerChannel() = default;
+    virtual void log(ofLogLevel level, const std::string& module, const std::string& message) = 0;
+};
+
+class ofConsoleLoggerChannel : public ofBaseLoggerChannel {
+public:
+    void log(ofLogLevel level, const std::string& module, const std::string& message) override;
+};
+
+// The seven-character level name of a line: "verbose", " notice", "warning",
+// "  error", "  fatal".
+std::string ofGetLogLevelName(ofLogLevel level);
+// "[" + level name + "] " + module + ": " + message (no module: "[level] message").
+std::string ofFormatLogLine(ofLogLevel level, const std::string& module, const std::string& message);
+
+void ofSetLogLevel(ofLogLevel level);
+ofLogLevel ofGetLogLevel();
+void ofSetLoggerChannel(std::shared_ptr<ofBaseLoggerChannel> channel);
+std::shared_ptr<ofBaseLoggerChannel> ofGetLoggerChannel();
+
+// A log message built by streaming; it is sent when the object is destroyed,
+// so `ofLogError("ofXml") << "parse error: " << reason;` is one line.
+class ofLog {
+public:
+    ofLog();
+    explicit ofLog(ofLogLevel level);
+    ofLog(ofLogLevel level, const std::string& message);
+    ofLog(const ofLog&) = delete;
+    ofLog& operator=(const ofLog&) = delete;
+    virtual ~ofLog();
+
+    template <typename T>
+    ofLog& operator<<(const T& value) {
+        stream_ << value;
+        return *this;
+    }
+
+protected:
+    ofLog(ofLogLevel level, const std::string& module, bool);
+
+private:
+    ofLogLevel level_;
+    std::string module_;
+    std::ostringstream stream_;
+    bool printed_ = false;
+};
+
+class ofLogVerbose : public ofLog {
+public:
+    explicit ofLogVerbose(const std::string& module = "") : ofLog(OF_LOG_VERBOSE, module, true) {}
+    ofLogVerbose(const std::string& module, const std::string& message) : ofLogVerbose(module) { *this << message; }
+};
+class ofLogNotice : public ofLog {
+public:
+    explicit ofLogNotice(const std::string& module = "") : ofLog(OF_LOG_NOTICE, module, true) {}
+    ofLogNotice(const std::string& module, const std::string& message) : ofLogNotice(module) { *this << message; }
+};
+class ofLogWarning : public ofLog {
+public:
+    explicit ofLogWarning(const std::string& module = "") : ofLog(OF_LOG_WARNING, module, true) {}
+    ofLogWarning(const std::string& module, const std::string& message) : ofLogWarning(module) { *this << message; }
+};
+class ofLogError : public ofLog {
+public:
+    explicit ofLogError(const std::string& module = "") : ofLog(OF_LOG_ERROR, module, true) {}
+    ofLogError(const std::string& module, const std::string& message) : ofLogError(module) { *this << message; }
+};
+class ofLogFatalError : public ofLog {
+public:
+    explicit ofLogFatalError(const std::string& module = "") : ofLog(OF_LOG_FATAL_ERROR, module, true) {}
+    ofLogFatalError(const std::string& module, const std::string& message) : ofLogFatalError(module) {
+        *this << message;
+    }
+};
