@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ofMain.h"
+#include "ofxGui.h"
+
+// The caption application. Members are declared in the order they are built
+// (and released in reverse); plain members are zero until setup runs.
+class ofApp : public ofBaseApp {
+public:
+    void setup() override;
+    void update() override;
+    void draw() override;
+    void exit() override;
+
+    void windowResized(int w, int h) override;
+    void keyPressed(int key) override;
+    void keyReleased(int key) override;
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button) override;
+    void mouseReleased(int x, int y, int button) override;
+    void mouseEntered(int x, int y) override;
+    void mouseExited(int x, int y) override;
+    void dragEvent(ofDragInfo dragInfo) override;
+    void gotMessage(ofMessage msg) override;
+
+    void changeNameString();
+    void changeAffiliationString();
+    void deleteBackground();
+    void save();
+    void startRecording();
+    void setName(std::string name);
+    void setAffiliation(std::string affiliation);
+
+    ofxPanel gui;
+    ofxSlider<int> fpsSlider;
+    ofxToggle loopToggle;
+    ofxButton savePngButton;
+    ofxButton renderButton;
+    ofxButton changeNameButton;
+    ofxLabel nameLabel;
+    ofxButton changeAffiliationButton;
+    ofxLabel affiliationLabel;
+    ofxButton deleteBackgroundButton;
+    ofxSlider<int> inIntervalSlider;
+    ofxSlider<int> showIntervalSlider;
+    ofxSlider<int> outIntervalSlider;
+    ofxSlider<int> recordFrameSlider;
+    ofxSlider<int> timelineSlider;
+    ofxColorSlider_<unsigned char> mainColorSlider;
+    ofxColorSlider_<unsigned char> logoColor1Slider;
+    ofxColorSlider_<unsigned char> logoColor2Slider;
+    ofxColorSlider_<unsigned char> backgroundColorSlider;
+    ofxVecSlider_<ofVec2f> positionSlider;
+
+    ofTrueTypeFont nameFont;
+    ofTrueTypeFont affiliationFont;
+    ofTrueTypeFont logFont;
+
+    std::string nameString;
+    std::string affiliationString;
+    ofRectangle captionRect;
+    ofFbo captionFbo;
+    std::vector<ofPath> namePaths;
+    int revealedPoints = 0;
+    float noiseSeeds[100] = {};
+    int animationPhase = 0;
+    bool isRecording = false;
+    int recordedFrameCount = 0;
+    int totalOutlinePoints = 0;
+    int resampleCount = 0;
+
+    ofImage backgroundImage;
+    ofVideoPlayer backgroundVideo;
+    ofFileDialogResult saveDialogResult;
+    std::string escapedSaveDirectory;
+    std::vector<std::string> messageLog;
+    bool showGui = false;
+};
+
+// Text with every occurrence of `searched` replaced; the search resumes after
+// each inserted replacement, so a replacement is never matched again.
+std::string Replace(std::string text, std::string searched, std::string replacement);
+
+// True when the path's last "." starts an extension equal (case included) to
+// one of the entries.
+bool doesIncludeExtensions(std::string path, std::vector<std::string> extensions);
