@@ -1,0 +1,78 @@
+#include "CaptionAnimation.h"
+
+#include <climits>
+#include <cmath>
+
+int truncToInt(float value) {
+    if (std::isnan(value)) return 0;
+    // 2^31 is exactly representable; anything at or beyond it saturates.
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int effectiveInterval(int interval) { return interval < 1 ? 1 : interval; }
+
+int traceTimeline(int revealed, int total, int interval) {
+    if (total == 0) return 0;
+    float q = static_cast<float>(revealed) / static_cast<float>(total);
+    return truncToInt(q * static_cast<float>(effectiveInterval(interval)));
+}
+
+int fadeAlpha(int timeline, int interval) {
+    float q = static_cast<float>(timeline) / static_cast<float>(effectiveInterval(interval));
+    return truncToInt(q * 255.0f);
+}
+
+int traceStep(int total, int interval) {
+    float q = static_cast<float>(total) / static_cast<float>(effectiveInterval(interval));
+    return truncToInt(q * 30.0f);
+}
+
+int clampAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha); }
+
+CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int drawnPoints) {
+    CaptionFrame frame;
+    const int total = timings.totalPoints;
+    switch (state.phase) {
+        case CAPTION_PHASE_IN: {
+            const int step = traceStep(total, timings.in);
+            state.timeline = traceTimeline(state.revealed, total, timings.in);
+            frame.content = CaptionFrame::Outlines;
+            frame.textAlpha = fadeAlpha(state.timeline, timings.in);
+            frame.revealedIndex = state.revealed;
+            state.revealed += step;
+            if (state.revealed > drawnPoints) {
+                state.revealed = 0;
+                state.phase = CAPTION_PHASE_SHOW;
+                state.timeline = 0;
+            }
+            break;
+        }
+        case CAPTION_PHASE_SHOW:
+            frame.content = CaptionFrame::FilledText;
+            frame.textAlpha = 255;
+            state.timeline = state.timeline + 30;
+            if (state.timeline > effectiveInterval(timings.show)) {
+                state.phase = CAPTION_PHASE_OUT;
+                state.revealed = total;
+            }
+            break;
+        case CAPTION_PHASE_OUT: {
+            const int step = traceStep(total, timings.out);
+            state.timeline = traceTimeline(state.revealed, total, timings.out);
+            frame.content = CaptionFrame::Outlines;
+            frame.textAlpha = fadeAlpha(state.timeline, timings.out);
+            frame.revealedIndex = state.revealed;
+            state.revealed -= step;
+            if (state.revealed < 0) {
+                state.revealed = 0;
+                state.phase = timings.loop ? CAPTION_PHASE_IN : CAPTION_PHASE_HIDDEN;
+            }
+            break;
+        }
+        default:  // Hidden, and any unknown value, draw nothing and stay.
+            break;
+    }
+    return frame;
+}
