@@ -1,0 +1,304 @@
+#include "ofApp.h"
+
+#include <iostream>
+
+#include "CaptionAnimation.h"
+#include "CaptionOutline.h"
+#include "LogoBlob.h"
+#include "ofFolderOpener.h"
+
+// Start-up, the per-frame caption animation and the screen composition.
+
+namespace {
+
+const char* const kFontFile = "DIN Alternate Bold.ttf";
+const char* const kSettingsFile = "settings.xml";
+const char* const kDefaultAffiliation =
+    "Pellimar Studio\nDepartment of Vostrel\nGraduate School of Quennard\nTarvesh Univeristy";
+const std::size_t kLogLines = 20;
+
+// Every glyph contour of the name resampled to `count` points, in text
+// order. Both the point count of setName and each trace frame go through
+// here, so they always agree.
+std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int count) {
+    std::vector<ofPolyline> contours;
+    for (const ofPath& path : paths) {
+        ofPath copy = path;
+        for (const ofPolyline& line : copy.getOutline()) {
+            contours.push_back(line.getResampledByCount(count));
+        }
+    }
+    return contours;
+}
+
+void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
+    ofSetColor(colour);
+    ofBeginShape();
+    ofCurveVertex(p[0].x, p[0].y);
+    ofCurveVertex(p[1].x, p[1].y);
+    ofCurveVertex(p[2].x, p[2].y);
+    ofCurveVertex(p[3].x, p[3].y);
+    ofCurveVertex(p[0].x, p[0].y);
+    ofCurveVertex(p[0].x, p[0].y);
+    ofEndShape(true);
+}
+
+// The directory a save dialog's choice points into: its path less its name.
+std::string chosenDirectory(const ofFileDialogResult& result) {
+    std::string path = result.getPath();
+    const std::size_t nameLength = result.getName().size();
+    path.erase(path.size() - std::min(nameLength, path.size()));
+    return path;
+}
+
+}  // namespace
+
+void ofApp::setup() {
+    ofSetDataPathRoot("../Resources/data/");
+    ofSetVerticalSync(false);
+    ofSetFrameRate(30);
+    ofEnableSmoothing();
+    ofEnableAntiAliasing();
+    ofEnableAlphaBlending();
+    animationPhase = CAPTION_PHASE_IN;
+
+    // Bound before the buttons are set up; setting up keeps the bindings.
+    changeNameButton.addListener(this, &ofApp::changeNameString);
+    changeAffiliationButton.addListener(this, &ofApp::changeAffiliationString);
+    savePngButton.addListener(this, &ofApp::save);
+    renderButton.addListener(this, &ofApp::startRecording);
+    deleteBackgroundButton.addListener(this, &ofApp::deleteBackground);
+
+    const int W = ofGetWidth();
+    const int H = ofGetHeight();
+    const int controlWidth = W / 5;
+    const int controlHeight = 24;
+    ofxGuiSetFont(ofToDataPath(kFontFile), 13, true, false, 0);
+    ofxGuiSetDefaultWidth(controlWidth);
+    ofxGuiSetDefaultHeight(controlHeight);
+    ofxGuiSetTextPadding(20);
+
+    const float w = controlWidth;
+    const float h = controlHeight;
+    const ofColor opaqueBlack(0, 0, 0, 255);
+    const ofColor white(255, 255, 255, 255);
+    gui.setup("", kSettingsFile, 10, 10);
+    gui.add(fpsSlider.setup("FPS", 60, 0, 200, w, h));
+    gui.add(positionSlider.setup("Position", ofVec2f(0, 0), ofVec2f(0, 0), ofVec2f(W, H), w, h));
+    gui.add(inIntervalSlider.setup("In Interval", 1000, 1, 10000, w, h));
+    gui.add(showIntervalSlider.setup("Show Interval", 5000, 1, 10000, w, h));
+    gui.add(outIntervalSlider.setup("Out Interval", 1000, 1, 10000, w, h));
+    gui.add(loopToggle.setup("Loop", true, w, h));
+    gui.add(savePngButton.setup("Save PNG", w, h));
+    gui.add(renderButton.setup("Render", w, h));
+    gui.add(changeNameButton.setup("Change name", w, h));
+    gui.add(nameLabel.setup("Name", "Orvek Manstrel", w, h));
+    gui.add(changeAffiliationButton.setup("Change Affiliation", w, h));
+    gui.add(affiliationLabel.setup("Affiliation", kDefaultAffiliation, w, h));
+    gui.add(deleteBackgroundButton.setup("Delete Background", w, h));
+    gui.add(recordFrameSlider.setup("Record Frame", 0, 1, 600, w, h));
+    gui.add(timelineSlider.setup("timeline", 0, 0, 30000, w, h));
+    gui.add(mainColorSlider.setup("Main Color", white, opaqueBlack, white, w, h));
+    gui.add(logoColor1Slider.setup("logo Color 1", white, opaqueBlack, white, w, h));
+    gui.add(logoColor2Slider.setup("logo Color 2", white, opaqueBlack, white, w, h));
+    gui.add(backgroundColorSlider.setup("Background Color", ofColor(55, 55, 55, 255), opaqueBlack, white, w, h));
+    gui.setPosition(W - gui.getWidth() - 10, 10);
+
+    nameFont.load(ofToDataPath(kFontFile), 64, true, true, true, 0.3f, 0);
+    affiliationFont.load(ofToDataPath(kFontFile), 18, true, true, true, 0.3f, 0);
+    logFont.load(ofToDataPath(kFontFile), 12, true, true, false, 0.3f, 0);
+
+    captionFbo.allocate(ofGetWidth(), ofGetHeight(), GL_RGBA, 0);
+    resampleCount = 100;
+    revealedPoints = 0;
+    for (float& seed : noiseSeeds) seed = ofRandom(0, 5);
+    isRecording = false;
+
+    gui.loadFromFile(ofToDataPath(kSettingsFile));
+    setName(nameLabel);
+    setAffiliation(affiliationLabel);
+    showGui = true;
+
+    // The area a mouse drag moves the caption in; reaches from the caption
+    // origin down and right, and only a drag moves it from here on.
+    const ofVec2f p = positionSlider;
+    const std::string name = nameLabel;
+    const std::string affiliation = affiliationLabel;
+    const ofRectangle nameBox = nameFont.getStringBoundingBox(name, p.x, p.y);
+    const ofRectangle affiliationBox = affiliationFont.getStringBoundingBox(affiliation, p.x, p.y);
+    captionRect = ofRectangle(p.x, p.y, nameBox.width, nameBox.height + affiliationBox.height);
+}
+
+void ofApp::setName(std::string name) {
+    nameString = name;
+    nameLabel = name;
+    namePaths = nameFont.getStringAsPoints(name, true, true);
+    totalOutlinePoints = 0;
+    for (const ofPolyline& contour : resampledContours(namePaths, resampleCount)) {
+        totalOutlinePoints += static_cast<int>(contour.size());
+    }
+}
+
+void ofApp::setAffiliation(std::string affiliation) {
+    affiliationString = affiliation;
+    affiliationLabel = affiliation;
+}
+
+void ofApp::update() {
+    fpsSlider = truncToInt(ofGetFrameRate());
+
+    captionFbo.begin();
+    ofClear(0, 0, 0, 0);
+    ofPushMatrix();
+    const ofVec2f origin = positionSlider;
+    ofTranslate(origin.x, origin.y, 0);
+    ofFill();
+
+    // Blob 1 reads its seeds before the first advance, blob 2 between the
+    // two; both fade by the timeline the previous frame left.
+    {
+        const int t = timelineSlider;
+        const int in = inIntervalSlider;
+        const int out = outIntervalSlider;
+        const std::array<ofVec2f, 4> blob1 = logoBlobCorners(noiseSeeds);
+        advanceNoiseSeeds(noiseSeeds, 100);
+        drawLogoBlob(blob1, logoBlobColor(animationPhase, logoColor1Slider, t, in, out));
+        ofFill();
+        const std::array<ofVec2f, 4> blob2 = logoBlobCorners(noiseSeeds + kLogoBlobSeedCount);
+        advanceNoiseSeeds(noiseSeeds, 100);
+        drawLogoBlob(blob2, logoBlobColor(animationPhase, logoColor2Slider, t, in, out));
+    }
+
+    ofNoFill();
+    ofSetLineWidth(3);
+    const ofColor mainColor = mainColorSlider;
+    ofSetColor(mainColor);
+    ofSetPolyMode(OF_POLY_WINDING_ODD);
+
+    const bool tracing = animationPhase == CAPTION_PHASE_IN || animationPhase == CAPTION_PHASE_OUT;
+    std::vector<ofPolyline> contours;
+    std::vector<int> contourSizes;
+    int visitedPoints = 0;
+    if (tracing) {
+        contours = resampledContours(namePaths, resampleCount);
+        for (const ofPolyline& q : contours) {
+            contourSizes.push_back(static_cast<int>(q.size()));
+            visitedPoints += static_cast<int>(q.size());
+        }
+    }
+
+    CaptionState state;
+    state.phase = animationPhase;
+    state.revealed = revealedPoints;
+    state.timeline = timelineSlider;
+    CaptionTimings timings;
+    timings.totalPoints = totalOutlinePoints;
+    timings.in = inIntervalSlider;
+    timings.show = showIntervalSlider;
+    timings.out = outIntervalSlider;
+    timings.loop = loopToggle;
+    const int timelineBefore = state.timeline;
+    const CaptionFrame frame = stepCaption(state, timings, visitedPoints);
+
+    if (frame.content == CaptionFrame::Outlines) {
+        ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
+        affiliationFont.drawString(affiliationString, 0, 50);
+        ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
+        const std::vector<int> lengths = revealedStripLengths(contourSizes, frame.revealedIndex);
+        for (std::size_t i = 0; i < contours.size(); ++i) {
+            const ofPolyline& q = contours[i];
+            ofBeginShape();
+            for (int k = 0; k < lengths[i]; ++k) ofVertex(q[k].x, q[k].y);
+            ofEndShape(false);
+        }
+    } else if (frame.content == CaptionFrame::FilledText) {
+        ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
+        nameFont.drawString(nameString, 0, 0);
+        affiliationFont.drawString(affiliationString, 0, 50);
+    }
+
+    animationPhase = state.phase;
+    revealedPoints = state.revealed;
+    if (frame.content != CaptionFrame::Nothing || state.timeline != timelineBefore) {
+        timelineSlider = state.timeline;
+    }
+
+    ofPopMatrix();
+    captionFbo.end();
+
+    if (isRecording) {
+        save();
+        recordedFrameCount += 1;
+        recordFrameSlider = static_cast<int>(recordFrameSlider) + 1;
+        const long long renderLength = static_cast<long long>(static_cast<int>(inIntervalSlider)) +
+                                       static_cast<int>(showIntervalSlider) + static_cast<int>(outIntervalSlider);
+        if (static_cast<long long>(static_cast<int>(recordFrameSlider)) * 30 > renderLength) {
+            isRecording = false;
+            recordedFrameCount = 0;
+            messageLog.push_back("saving image: done");
+            messageLog.push_back("opening saved folder..");
+            std::cout << escapedSaveDirectory << std::endl;
+            const std::string directory = chosenDirectory(saveDialogResult);
+            if (!directory.empty()) ofOpenFolder(directory);
+        }
+    }
+}
+
+void ofApp::draw() {
+    const int W = ofGetWidth();
+    const int H = ofGetHeight();
+
+    ofNoFill();
+    ofBackground(static_cast<ofColor>(backgroundColorSlider));
+    ofEnableBlendMode(OF_BLENDMODE_ADD);
+
+    if (backgroundImage.getPixels().isAllocated()) {
+        backgroundImage.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+    }
+    if (backgroundVideo.isLoaded()) {
+        backgroundVideo.update();
+        backgroundVideo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+    }
+
+    if (isRecording) {
+        // The share of the render's length the frames written so far cover.
+        const int sum = static_cast<int>(inIntervalSlider) + static_cast<int>(showIntervalSlider) +
+                        static_cast<int>(outIntervalSlider);
+        const float total = static_cast<float>(sum);
+        const bool measurable = sum > 0;
+        const int percent =
+            measurable ? truncToInt(static_cast<float>(static_cast<long long>(recordedFrameCount) * 3000) / total) : 0;
+        const std::string text = ofToString(percent) + "%";
+        const ofRectangle box = nameFont.getStringBoundingBox(text, 0, 0);
+        nameFont.drawString(text, static_cast<float>(W / 2) - 0.5f * box.width,
+                            static_cast<float>(H / 2) + 0.5f * box.height);
+        ofFill();
+        ofSetColor(ofColor::white);
+        if (measurable) {
+            const float barWidth = static_cast<float>(static_cast<long long>(recordedFrameCount) * 6000) / total;
+            ofDrawRectangle(ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), barWidth, 20));
+        }
+        const std::string rendering = "Rendering..";
+        const ofRectangle rbox = affiliationFont.getStringBoundingBox(rendering, 0, 0);
+        affiliationFont.drawString(rendering, static_cast<float>(W / 2) - 0.5f * rbox.width,
+                                   static_cast<float>(H / 2 + 100) + 0.5f * rbox.height);
+    }
+
+    if (!messageLog.empty()) {
+        for (std::size_t k = messageLog.size(); k-- > 0;) {
+            logFont.drawString(messageLog[k], 20, static_cast<float>(20 + 14 * k));
+        }
+        if (messageLog.size() > kLogLines) {
+            messageLog.erase(messageLog.begin(), messageLog.end() - kLogLines);
+        }
+    }
+
+    if (showGui) gui.draw();
+
+    captionFbo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+}
+
+void ofApp::exit() {
+    std::cout << "Bye" << '\n' << std::flush;
+    gui.saveToFile(ofToDataPath(kSettingsFile));
+}
