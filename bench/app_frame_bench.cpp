@@ -1,0 +1,106 @@
+// One frame of the caption application (update + draw) at 1920 x 1080 with
+// the panel shown and the message log full, and the start-up time to the
+// first drawn frame. Run under Xvfb; plain timers, medians printed.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofApp.h"
+#include "ofAppTestDriver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A throw-away bundle: bin/ as working directory, Resources/data/ with the
+// caption font and no settings file.
+class BenchBundle {
+public:
+    BenchBundle() {
+        std::string pattern = (fs::temp_directory_path() / "quorlex-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        root_ = pattern;
+        fs::create_directories(binDir());
+        fs::create_directories(root_ + "/Resources/data");
+        fs::copy_file(QUORLEX_TEST_FONT, root_ + "/Resources/data/DIN Alternate Bold.ttf");
+    }
+    ~BenchBundle() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    BenchBundle(const BenchBundle&) = delete;
+    BenchBundle& operator=(const BenchBundle&) = delete;
+    std::string binDir() const { return root_ + "/bin"; }
+
+private:
+    std::string root_;
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+ofAppTestDriver::Options optionsFor(const BenchBundle& bundle) {
+    ofAppTestDriver::Options options;
+    options.width = 1920;
+    options.height = 1080;
+    options.workingDirectory = bundle.binDir();
+    return options;
+}
+
+}  // namespace
+
+int main() {
+    // Start-up to the first drawn frame. The first driver also opens the
+    // window, which the program's own start does too.
+    std::vector<double> startups;
+    for (int run = 0; run < 5; ++run) {
+        BenchBundle bundle;
+        auto app = std::make_shared<ofApp>();
+        const auto t0 = Clock::now();
+        ofAppTestDriver driver(app, optionsFor(bundle));
+        driver.setup();
+        driver.frame(1);
+        startups.push_back(ms(Clock::now() - t0));
+    }
+
+    BenchBundle bundle;
+    auto app = std::make_shared<ofApp>();
+    ofAppTestDriver driver(app, optionsFor(bundle));
+    driver.setup();
+    app->showGui = true;
+
+    // Per phase: the trace phases resample and draw every contour, Show
+    // draws the filled texts.
+    struct Phase {
+        const char* name;
+        int phase;
+    } phases[] = {{"In", 1}, {"Show", 3}, {"Out", 2}};
+    std::printf("%-40s %10s\n", "case", "median ms");
+    for (const Phase& p : phases) {
+        std::vector<double> times;
+        for (int i = 0; i < 120; ++i) {
+            app->animationPhase = p.phase;
+            app->revealedPoints = app->totalOutlinePoints / 2;
+            app->timelineSlider = 500;
+            while (app->messageLog.size() < 20) app->messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
+            const auto t0 = Clock::now();
+            driver.frame(1);
+            times.push_back(ms(Clock::now() - t0));
+        }
+        std::printf("frame, panel shown, log full, %-10s %10.2f  (target <= 15)\n", p.name, median(times));
+    }
+    std::printf("%-40s %10.2f  (target <= 1000)\n", "start-up to first drawn frame", median(startups));
+    std::printf("%-40s %10.2f\n", "first start-up (opens the window)", startups.front());
+    return 0;
+}
