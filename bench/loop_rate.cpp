@@ -20,6 +20,8 @@ public:
     }
     void update() override {
         ++frames;
+        // The first swaps of a fresh window can be slow; also measure after them.
+        if (frames == 31) settled = Clock::now();
         if (Clock::now() - start >= std::chrono::seconds(3)) ofExit();
     }
     void exit() override {
@@ -27,9 +29,12 @@ public:
         // The first update starts the clock, so frames - 1 frame periods passed.
         std::printf("loop_rate: %d frames in %.3f s = %.2f fps (target %.0f, smoothed ofGetFrameRate %.2f)\n",
                     frames, seconds, (frames - 1) / seconds, ofGetTargetFrameRate(), ofGetFrameRate());
+        const double settledSeconds = std::chrono::duration<double>(Clock::now() - settled).count();
+        std::printf("loop_rate: after the first second: %.2f fps\n", (frames - 31) / settledSeconds);
     }
 
     Clock::time_point start;
+    Clock::time_point settled;
     int frames = 0;
 };
 
