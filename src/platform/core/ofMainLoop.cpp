@@ -5,14 +5,10 @@
 #include "ofAppGLFWWindow.h"
 #include "ofEvents.h"
 
-#if __has_include("ofGraphics.h")
-#include "ofGraphics.h"
-#else
-// The drawing layer sets up the screen's matrices each frame; until it is
-// linked in, there is nothing to set up.
+// The drawing layer sets up the screen's matrices each frame; a program
+// linked without it has nothing to set up.
 void ofSetupScreen();
 __attribute__((weak)) void ofSetupScreen() {}
-#endif
 
 namespace of_detail {
 
