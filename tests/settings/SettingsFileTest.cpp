@@ -18,6 +18,7 @@ namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
+    LogCapture quiet;  // keeps the expected "not found" lines off the console
     TempBundle bundle{false};
     std::string path = bundle.dataFile("settings.xml");
 

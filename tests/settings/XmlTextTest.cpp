@@ -123,3 +123,15 @@ TEST(XmlText, EscapedValueReadsBackAsTheSameText) {
     ASSERT_TRUE(back.loadFromBuffer(text));
     EXPECT_EQ(back.getValue<std::string>("Name", ""), value);
 }
+
+TEST(XmlText, LineBreaksInAValueAreWrittenRawAndReadBackAsLf) {
+    ofXml xml;
+    xml.addChild("group");
+    xml.addChild("Affiliation");
+    xml.setValue("Affiliation", "a\r\nb\rc\nd");
+    const std::string text = xml.toString();
+    EXPECT_EQ(text, "<group>\n\t<Affiliation>a\r\nb\rc\nd</Affiliation>\n</group>\n");
+    ofXml back;
+    ASSERT_TRUE(back.loadFromBuffer(text));
+    EXPECT_EQ(back.getValue<std::string>("Affiliation", ""), "a\nb\nc\nd");
+}
