@@ -59,15 +59,15 @@ Node* ofXml::childElement(const std::string& name) const {
 }
 
 bool ofXml::addChild(const std::string& name) {
-    // A name with "/" becomes a chain of nested elements, one per piece, so
+    // A name with "/" becomes a chain of nested elements, one per token, so
     // that no element name ever holds a path separator.
-    std::vector<std::string> pieces;
-    if (name.find('/') != std::string::npos) pieces = tokenize(name, "/");
-    if (pieces.empty()) pieces.push_back(name);
-    AutoPtr<Element> top = xmlDocument->createElement(pieces.front());
+    std::vector<std::string> tokens;
+    if (name.find('/') != std::string::npos) tokens = tokenize(name, "/");
+    if (tokens.empty()) tokens.push_back(name);
+    AutoPtr<Element> top = xmlDocument->createElement(tokens.front());
     Element* bottom = top;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        AutoPtr<Element> next = xmlDocument->createElement(pieces[i]);
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        AutoPtr<Element> next = xmlDocument->createElement(tokens[i]);
         bottom->appendChild(next);
         bottom = next;
     }
@@ -170,17 +170,17 @@ bool ofXml::setValue(const std::string& path, const std::string& value) {
 }
 
 std::vector<std::string> ofXml::tokenize(const std::string& text, const std::string& delimiters) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> tokens;
     std::size_t start = 0;
     while (true) {
         std::size_t end = text.find_first_of(delimiters, start);
         if (end == std::string::npos) end = text.size();
-        if (end != start) pieces.push_back(text.substr(start, end - start));
+        if (end != start) tokens.push_back(text.substr(start, end - start));
         start = text.find_first_not_of(delimiters, end);
         if (start == std::string::npos) break;
     }
-    if (text.empty()) pieces.push_back("");
-    return pieces;
+    if (text.empty()) tokens.push_back("");
+    return tokens;
 }
 
 ofXml::ValueLookup ofXml::findValueText(const std::string& path, std::string& text) const {

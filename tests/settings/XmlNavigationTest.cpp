@@ -151,12 +151,12 @@ TEST(XmlNavigation, GetValueReadsInnerTextOfTheFirstChildNamedSo) {
     EXPECT_EQ(warnings(log), "getValue(): path \"\" not found when getting value");
 }
 
-TEST(XmlNavigation, TokenizeSplitsAtAnyDelimiterAndDropsEmptyPieces) {
+TEST(XmlNavigation, TokenizeSplitsAtAnyDelimiterAndDropsEmptyTokens) {
     using V = std::vector<std::string>;
     struct Case {
         const char* text;
         const char* delimiters;
-        V pieces;
+        V tokens;
     };
     const Case cases[] = {
         {"/a//b/", "/", V{"a", "b"}},
@@ -166,6 +166,6 @@ TEST(XmlNavigation, TokenizeSplitsAtAnyDelimiterAndDropsEmptyPieces) {
         {"a, b;;c", ",; ", V{"a", "b", "c"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ofXml::tokenize(c.text, c.delimiters), c.pieces) << c.text;
+        EXPECT_EQ(ofXml::tokenize(c.text, c.delimiters), c.tokens) << c.text;
     }
 }
