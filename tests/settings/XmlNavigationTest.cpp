@@ -58,7 +58,7 @@ TEST(XmlNavigation, AddChildBuildsRootThenAppendsBelowIt) {
     EXPECT_EQ(xml.toString(), "<group>\n\t<FPS>30</FPS>\n</group>\n");
 }
 
-TEST(XmlNavigation, AddChildWithSlashesNestsOneElementPerPiece) {
+TEST(XmlNavigation, AddChildWithSlashesNestsOneElementPerName) {
     ofXml xml;
     xml.addChild("group");
     EXPECT_TRUE(xml.addChild("a//b/"));
