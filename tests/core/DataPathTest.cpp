@@ -31,6 +31,9 @@ TEST_F(DataRoot, RelativeNamesJoinTheRootUnchangedOtherwise) {
 
     ofSetDataPathRoot("data");
     EXPECT_EQ(ofToDataPath("x.png"), "data/x.png");
+    EXPECT_EQ(ofToDataPath("data/x.png"), "data/x.png");
+    // A name that merely begins with the root's letters is still relative.
+    EXPECT_EQ(ofToDataPath("database.xml"), "data/database.xml");
 }
 
 TEST_F(DataRoot, AbsoluteOnlyWhenAsked) {

@@ -85,7 +85,12 @@ public:
         if (updates == 3) {
             if (mode == "close") sendCloseRequest();
             if (mode == "keys") {
-                int rc = std::system("xdotool key --delay 20 shift+c c BackSpace Delete Up Escape");
+                // Sent to this window rather than the focused one: other test
+                // programs may share the display.
+                const unsigned long id = glfwGetX11Window(of_detail::window());
+                const std::string command = "xdotool key --window " + std::to_string(id) +
+                                            " --delay 20 shift+c c BackSpace Delete Up Escape";
+                int rc = std::system(command.c_str());
                 if (rc != 0) std::printf("error=xdotool %d\n", rc);
             }
         }

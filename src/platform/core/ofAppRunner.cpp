@@ -11,6 +11,9 @@
 
 namespace {
 
+// Elapsed time counts from program start.
+const auto& kClockAtStart = of_detail::frameClock();
+
 // A desktop bundle starts with its executable's folder as the working
 // directory, which is what the data folder root is relative to; do the same
 // so that the program runs from any shell folder.

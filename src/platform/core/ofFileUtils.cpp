@@ -24,12 +24,13 @@ std::string ofGetDataPathRoot() { return dataRoot(); }
 std::string ofToDataPath(const std::string& path, bool makeAbsolute) {
     std::string result;
     const std::string& root = dataRoot();
-    if (ofFilePath::isAbsolute(path) || (!root.empty() && path.compare(0, root.size(), root) == 0)) {
+    // The root as a folder: a root "data" must not swallow "database.xml".
+    const std::string folder = root.empty() || root.back() == '/' ? root : root + "/";
+    const bool underRoot = !root.empty() && (path == root || path.compare(0, folder.size(), folder) == 0);
+    if (ofFilePath::isAbsolute(path) || underRoot) {
         result = path;
-    } else if (root.empty() || root.back() == '/') {
-        result = root + path;
     } else {
-        result = root + "/" + path;
+        result = folder + path;
     }
     if (makeAbsolute) {
         boost::system::error_code ec;
