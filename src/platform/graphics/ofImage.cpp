@@ -133,7 +133,8 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQuality
                   writeFile(resolved, png);
     } else {
         Bitmap bitmap = pixelsToBitmap(pixels);
-        if (bitmap && !FreeImage_FIFSupportsExportBPP(format, static_cast<int>(FreeImage_GetBPP(bitmap.get())))) {
+        // JPEG claims 32-bit export but refuses RGBA.
+        if (bitmap && (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, static_cast<int>(FreeImage_GetBPP(bitmap.get()))))) {
             bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
         }
         written = bitmap && FreeImage_Save(format, bitmap.get(), resolved.c_str(), saveFlags(format, quality));
