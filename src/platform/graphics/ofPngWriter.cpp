@@ -8,7 +8,7 @@
 #include <cstring>
 
 // The IDAT stream is one deflate block with the fixed Huffman codes. A
-// single block can be built piecewise (cheap zero runs, matched content),
+// single block can be built run by run (cheap zero runs, matched content),
 // which libdeflate's whole-buffer API cannot do; libdeflate supplies the
 // checksums.
 
