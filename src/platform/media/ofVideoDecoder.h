@@ -10,12 +10,13 @@ struct ofVideoFrame {
     std::vector<std::uint8_t> rgba;
     int width = 0;
     int height = 0;
-    double pts = 0.0;       // seconds from the stream's first frame
-    double duration = 0.0;  // seconds this frame is shown
+    double pts = 0.0;       // seconds from the stream's first picture
+    double duration = 0.0;  // seconds this picture is shown
+    double time = 0.0;      // when it is due on the playback clock (set by the player's thread; loops add up)
 };
 
-// Reads one video stream of a movie file frame by frame, on whatever thread
-// calls it (one thread at a time). No OpenGL here.
+// Reads the video stream of a movie file picture by picture, on whatever
+// thread calls it (one thread at a time). No OpenGL here.
 class ofVideoDecoder {
 public:
     ofVideoDecoder();
@@ -31,16 +32,25 @@ public:
 
     int getWidth() const;
     int getHeight() const;
-    // Nominal frame length in seconds (from the stream's frame rate).
+    // Nominal picture length in seconds (from the stream's frame rate).
     double getFrameDuration() const;
 
-    // Decodes the next picture into `frame` (its buffer is reused). False at
-    // the end of the stream or on an error that ends decoding; a damaged
-    // packet in the middle is skipped.
+    // Decodes the next picture without converting it, giving its pts and
+    // duration in seconds. False at the end of the stream or on an error
+    // that ends decoding (a truncated file ends early); a damaged packet in
+    // the middle is skipped.
+    bool decodeNext(double& pts, double& duration);
+    // Converts the picture decodeNext last produced into `frame` (its
+    // buffer is reused when the size allows).
+    void convertCurrent(ofVideoFrame& frame);
+    // decodeNext followed by convertCurrent.
     bool readFrame(ofVideoFrame& frame);
-    // Back to the first frame; false when the stream cannot be rewound.
+
+    // Back to the first picture (seeking, or reopening the file when the
+    // container cannot seek); false when that fails too.
     bool rewind();
 
+    // Why the last open, decode or rewind failed; empty when none did.
     const std::string& error() const;
 
 private:
