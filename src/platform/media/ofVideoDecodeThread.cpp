@@ -103,11 +103,15 @@ void ofVideoDecodeThread::run() {
         ++picturesThisPass;
         if (pts + duration > passEnd) passEnd = pts + duration;
 
+        // Dropping is safe only when another picture is sure to follow; the
+        // last one of a movie that does not loop has to stay on screen.
         const double due = passStart + pts;
         if (due + duration <= clock_()) {
             std::lock_guard<std::mutex> lock(mutex_);
-            spare_.push_back(std::move(slot));
-            continue;
+            if (looping_) {
+                spare_.push_back(std::move(slot));
+                continue;
+            }
         }
         decoder_->convertCurrent(slot);
         slot.pts = pts;

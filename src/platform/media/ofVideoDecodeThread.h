@@ -14,7 +14,7 @@
 // of its own, stamped with the time they are due on the playback clock. At
 // the end of the stream it starts over from the first picture when looping,
 // each pass continuing the clock where the last one ended. Pictures whose
-// showing time is already over when they come out of the decoder are
+// showing time is already over when they come out of a looping decoder are
 // dropped unconverted, so a player that fell behind catches up instead of
 // replaying the backlog.
 class ofVideoDecodeThread {

@@ -69,6 +69,10 @@ struct ofVideoDecoder::Impl {
     bool draining = false;
 
     bool open(const std::string& file) {
+        // FFmpeg's own chatter about damaged files would flood the console;
+        // what matters is reported through error().
+        static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+        (void)quiet;
         close();
         path = file;
         AVFormatContext* raw = nullptr;
