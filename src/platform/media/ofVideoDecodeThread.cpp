@@ -10,8 +10,9 @@ ofVideoDecodeThread::ofVideoDecodeThread(std::unique_ptr<ofVideoDecoder> decoder
       queueLength_(queueLength < 1 ? 1 : queueLength),
       looping_(looping) {
     first.time = first.pts;
+    const double firstEnd = first.pts + first.duration;
     ready_.push_back(std::move(first));
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this, firstEnd] { run(firstEnd); });
 }
 
 ofVideoDecodeThread::~ofVideoDecodeThread() {
@@ -52,10 +53,10 @@ bool ofVideoDecodeThread::ended() const {
     return ended_ && ready_.empty();
 }
 
-void ofVideoDecodeThread::run() {
+void ofVideoDecodeThread::run(double firstEnd) {
     // The first picture (handed in) opened the first pass.
     double passStart = 0.0;  // playback time at which the current pass began
-    double passEnd = ready_.front().pts + ready_.front().duration;
+    double passEnd = firstEnd;  // end of the latest picture of this pass, in stream time
     std::size_t picturesThisPass = 1;
 
     for (;;) {

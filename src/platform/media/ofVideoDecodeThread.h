@@ -40,7 +40,7 @@ public:
     bool ended() const;
 
 private:
-    void run();
+    void run(double firstEnd);
 
     std::unique_ptr<ofVideoDecoder> decoder_;
     Clock clock_;
