@@ -4,11 +4,7 @@
 
 #include "ofAppGLFWWindow.h"
 #include "ofEvents.h"
-
-// The drawing layer sets up the screen's matrices each frame; a program
-// linked without it has nothing to set up.
-void ofSetupScreen();
-__attribute__((weak)) void ofSetupScreen() {}
+#include "ofGraphics.h"
 
 namespace of_detail {
 
