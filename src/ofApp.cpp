@@ -197,7 +197,6 @@ void ofApp::update() {
     timings.show = showIntervalSlider;
     timings.out = outIntervalSlider;
     timings.loop = loopToggle;
-    const int timelineBefore = state.timeline;
     const CaptionFrame frame = stepCaption(state, timings, visitedPoints);
 
     if (frame.content == CaptionFrame::Outlines) {
@@ -219,9 +218,8 @@ void ofApp::update() {
 
     animationPhase = state.phase;
     revealedPoints = state.revealed;
-    if (frame.content != CaptionFrame::Nothing || state.timeline != timelineBefore) {
-        timelineSlider = state.timeline;
-    }
+    // Hidden writes nothing: "timeline" keeps the last value Out left.
+    if (frame.content != CaptionFrame::Nothing) timelineSlider = state.timeline;
 
     ofPopMatrix();
     captionFbo.end();
