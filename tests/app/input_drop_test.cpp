@@ -152,9 +152,8 @@ TEST_F(Drops, VideoPlaysOnPastItsEnd) {
     EXPECT_FALSE(app->backgroundVideo.isLoaded());
 }
 
-// Opaque pixels of the caption layer in the area below and right of the
-// caption origin beyond the reach of the logo blobs, where the name and the
-// affiliation are drawn.
+// Opaque pixels of the caption layer right of the caption origin, beyond
+// the reach of the logo blobs, where the name and the affiliation are drawn.
 std::size_t inkInCaption(const ofPixels& layer, int x0, int y0) {
     std::size_t count = 0;
     for (int y = y0 - 80; y < y0 + 200; ++y) {
