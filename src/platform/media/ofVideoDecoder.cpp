@@ -1,0 +1,252 @@
+#include "ofVideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/version.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct SwsFreer {
+    void operator()(SwsContext* ctx) const { sws_freeContext(ctx); }
+};
+
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
+
+std::string averror(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+std::int64_t frameDurationTicks(const AVFrame* frame) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    return frame->duration;
+#else
+    return frame->pkt_duration;
+#endif
+}
+
+}  // namespace
+
+struct ofVideoDecoder::Impl {
+    std::string path;
+    std::string error;
+
+    FormatPtr format;
+    CodecPtr codec;
+    FramePtr picture;
+    PacketPtr packet;
+    SwsPtr sws;
+    int swsWidth = 0, swsHeight = 0, swsFormat = -1;
+
+    int streamIndex = -1;
+    AVRational timeBase{1, 1};
+    double nominalDuration = 1.0 / 25.0;
+    std::int64_t firstTimestamp = AV_NOPTS_VALUE;
+    double lastPts = -1.0;
+    bool draining = false;
+
+    bool open(const std::string& file) {
+        // FFmpeg's own chatter about damaged files would flood the console;
+        // what matters is reported through error().
+        static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+        (void)quiet;
+        close();
+        path = file;
+        AVFormatContext* raw = nullptr;
+        int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
+        if (rc < 0) return fail("cannot open " + file + ": " + averror(rc));
+        format.reset(raw);
+        rc = avformat_find_stream_info(format.get(), nullptr);
+        if (rc < 0) return fail("cannot read the streams of " + file + ": " + averror(rc));
+
+        const AVCodec* decoder = nullptr;
+        rc = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        if (rc < 0 || !decoder) return fail("no decodable video stream in " + file + ": " + averror(rc));
+        streamIndex = rc;
+        AVStream* stream = format->streams[streamIndex];
+        timeBase = stream->time_base;
+
+        codec.reset(avcodec_alloc_context3(decoder));
+        if (!codec) return fail("out of memory opening " + file);
+        rc = avcodec_parameters_to_context(codec.get(), stream->codecpar);
+        if (rc < 0) return fail("bad codec parameters in " + file + ": " + averror(rc));
+        codec->pkt_timebase = timeBase;
+        codec->thread_count = 0;  // as many as the machine has
+        codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        rc = avcodec_open2(codec.get(), decoder, nullptr);
+        if (rc < 0) return fail("cannot open the " + std::string(decoder->name) + " decoder for " + file + ": " +
+                                averror(rc));
+        if (codec->width <= 0 || codec->height <= 0) return fail("video stream of " + file + " has no size");
+
+        const AVRational rate = av_guess_frame_rate(format.get(), stream, nullptr);
+        if (rate.num > 0 && rate.den > 0) nominalDuration = av_q2d(av_inv_q(rate));
+
+        picture.reset(av_frame_alloc());
+        packet.reset(av_packet_alloc());
+        if (!picture || !packet) return fail("out of memory opening " + file);
+        error.clear();
+        return true;
+    }
+
+    void close() {
+        sws.reset();
+        swsFormat = -1;
+        packet.reset();
+        picture.reset();
+        codec.reset();
+        format.reset();
+        streamIndex = -1;
+        firstTimestamp = AV_NOPTS_VALUE;
+        lastPts = -1.0;
+        draining = false;
+        nominalDuration = 1.0 / 25.0;
+    }
+
+    bool fail(const std::string& why) {
+        error = why;
+        close();
+        return false;
+    }
+
+    bool decodeNext(double& pts, double& duration) {
+        if (!codec) return false;
+        for (;;) {
+            int rc = avcodec_receive_frame(codec.get(), picture.get());
+            if (rc == 0) {
+                stamp(pts, duration);
+                return true;
+            }
+            if (rc == AVERROR_EOF) return false;
+            if (rc != AVERROR(EAGAIN)) {
+                error = "decoding failed: " + averror(rc);
+                return false;
+            }
+            if (draining) return false;
+
+            rc = av_read_frame(format.get(), packet.get());
+            if (rc < 0) {
+                // End of file, or a file cut short: hand out what the
+                // decoder still holds.
+                if (rc != AVERROR_EOF) error = "reading stopped early: " + averror(rc);
+                avcodec_send_packet(codec.get(), nullptr);
+                draining = true;
+                continue;
+            }
+            if (packet->stream_index == streamIndex) {
+                // A packet the decoder rejects is damaged; the next key
+                // frame recovers the picture.
+                avcodec_send_packet(codec.get(), packet.get());
+            }
+            av_packet_unref(packet.get());
+        }
+    }
+
+    void stamp(double& pts, double& duration) {
+        const std::int64_t ts = picture->best_effort_timestamp;
+        const std::int64_t ticks = frameDurationTicks(picture.get());
+        duration = ticks > 0 ? ticks * av_q2d(timeBase) : nominalDuration;
+        if (ts == AV_NOPTS_VALUE) {
+            pts = lastPts < 0 ? 0.0 : lastPts + duration;
+        } else {
+            if (firstTimestamp == AV_NOPTS_VALUE) firstTimestamp = ts;
+            pts = (ts - firstTimestamp) * av_q2d(timeBase);
+        }
+        lastPts = pts;
+    }
+
+    void convertCurrent(ofVideoFrame& out) {
+        const AVFrame* src = picture.get();
+        if (!src || src->width <= 0 || src->height <= 0) return;
+        if (!sws || swsWidth != src->width || swsHeight != src->height || swsFormat != src->format) {
+            sws.reset(sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format), src->width,
+                                     src->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+            swsWidth = src->width;
+            swsHeight = src->height;
+            swsFormat = src->format;
+            if (!sws) return;
+            applyColorspace(src);
+        }
+        out.width = src->width;
+        out.height = src->height;
+        out.rgba.resize(static_cast<std::size_t>(src->width) * src->height * 4);
+        std::uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {src->width * 4, 0, 0, 0};
+        sws_scale(sws.get(), src->data, src->linesize, 0, src->height, dst, dstStride);
+    }
+
+    // Without this, swscale converts every stream with the SD matrix and
+    // limited range, which tints HD material.
+    void applyColorspace(const AVFrame* src) {
+        int space = src->colorspace;
+        if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED)
+            space = src->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        const int fullRange = src->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        int *inv = nullptr, *tbl = nullptr, srcRange = 0, dstRange = 0, brightness = 0, contrast = 0,
+            saturation = 0;
+        if (sws_getColorspaceDetails(sws.get(), &inv, &srcRange, &tbl, &dstRange, &brightness, &contrast,
+                                     &saturation) < 0)
+            return;  // an RGB source: nothing to choose
+        sws_setColorspaceDetails(sws.get(), sws_getCoefficients(space), fullRange || srcRange, tbl, dstRange,
+                                 brightness, contrast, saturation);
+    }
+
+    bool rewind() {
+        if (!format) return false;
+        AVStream* stream = format->streams[streamIndex];
+        const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        if (av_seek_frame(format.get(), streamIndex, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+            avcodec_flush_buffers(codec.get());
+            draining = false;
+            lastPts = -1.0;
+            return true;
+        }
+        // Some containers cannot seek; starting over works for all of them.
+        const std::int64_t first = firstTimestamp;
+        const std::string file = path;
+        if (!open(file)) return false;
+        firstTimestamp = first;
+        return true;
+    }
+};
+
+ofVideoDecoder::ofVideoDecoder() : impl_(std::make_unique<Impl>()) {}
+ofVideoDecoder::~ofVideoDecoder() = default;
+
+bool ofVideoDecoder::open(const std::string& path) { return impl_->open(path); }
+void ofVideoDecoder::close() { impl_->close(); }
+bool ofVideoDecoder::isOpen() const { return static_cast<bool>(impl_->codec); }
+int ofVideoDecoder::getWidth() const { return impl_->codec ? impl_->codec->width : 0; }
+int ofVideoDecoder::getHeight() const { return impl_->codec ? impl_->codec->height : 0; }
+double ofVideoDecoder::getFrameDuration() const { return impl_->nominalDuration; }
+bool ofVideoDecoder::decodeNext(double& pts, double& duration) { return impl_->decodeNext(pts, duration); }
+void ofVideoDecoder::convertCurrent(ofVideoFrame& frame) { impl_->convertCurrent(frame); }
+bool ofVideoDecoder::readFrame(ofVideoFrame& frame) {
+    if (!decodeNext(frame.pts, frame.duration)) return false;
+    convertCurrent(frame);
+    return true;
+}
+bool ofVideoDecoder::rewind() { return impl_->rewind(); }
+const std::string& ofVideoDecoder::error() const { return impl_->error; }

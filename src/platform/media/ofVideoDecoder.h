@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One decoded picture, converted to RGBA (top row first, 4 bytes a pixel).
+struct ofVideoFrame {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    double pts = 0.0;       // seconds from the stream's first picture
+    double duration = 0.0;  // seconds this picture is shown
+    double time = 0.0;      // when it is due on the playback clock (set by the player's thread; loops add up)
+};
+
+// Reads the video stream of a movie file picture by picture, on whatever
+// thread calls it (one thread at a time). No OpenGL here.
+class ofVideoDecoder {
+public:
+    ofVideoDecoder();
+    ~ofVideoDecoder();
+    ofVideoDecoder(const ofVideoDecoder&) = delete;
+    ofVideoDecoder& operator=(const ofVideoDecoder&) = delete;
+
+    // False with error() set when the file cannot be opened, has no video
+    // stream, or its codec is unavailable.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const;
+
+    int getWidth() const;
+    int getHeight() const;
+    // Nominal picture length in seconds (from the stream's frame rate).
+    double getFrameDuration() const;
+
+    // Decodes the next picture without converting it, giving its pts and
+    // duration in seconds. False at the end of the stream or on an error
+    // that ends decoding (a truncated file ends early); a damaged packet in
+    // the middle is skipped.
+    bool decodeNext(double& pts, double& duration);
+    // Converts the picture decodeNext last produced into `frame` (its
+    // buffer is reused when the size allows).
+    void convertCurrent(ofVideoFrame& frame);
+    // decodeNext followed by convertCurrent.
+    bool readFrame(ofVideoFrame& frame);
+
+    // Back to the first picture (seeking, or reopening the file when the
+    // container cannot seek); false when that fails too.
+    bool rewind();
+
+    // Why the last open, decode or rewind failed; empty when none did.
+    const std::string& error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

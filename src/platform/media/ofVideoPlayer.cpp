@@ -1,0 +1,141 @@
+#include "ofVideoPlayer.h"
+
+#include <atomic>
+#include <chrono>
+#include <utility>
+
+#include "ofLog.h"
+#if __has_include("ofTexture.h")
+#include "ofTexture.h"
+#define OF_VIDEO_HAS_TEXTURE 1
+#else
+// Until the texture unit lands the player decodes but draws nothing.
+struct ofTexture {
+    void loadData(const unsigned char*, int, int, int) {}
+    void draw(float, float, float, float) const {}
+    bool isAllocated() const { return false; }
+    void clear() {}
+};
+#define GL_RGBA 0x1908
+#endif
+#include "ofVideoDecodeThread.h"
+
+namespace {
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+struct ofVideoPlayer::Impl {
+    // Declared before the thread, which reads it, so it outlives the thread.
+    std::atomic<bool> playing{false};
+    std::atomic<std::int64_t> playStartNs{0};
+
+    std::unique_ptr<ofVideoDecodeThread> thread;
+    ofVideoFrame current;
+    mutable ofTexture texture;
+    ofLoopType loopType = OF_LOOP_NORMAL;
+    int width = 0;
+    int height = 0;
+    bool frameNew = false;
+
+    // Seconds since play(); the clock stands at 0 until then.
+    double now() const {
+        if (!playing.load()) return 0.0;
+        return (steadyNanoseconds() - playStartNs.load()) * 1e-9;
+    }
+
+    bool loaded() const { return static_cast<bool>(thread); }
+
+    void close() {
+        thread.reset();
+        current = ofVideoFrame();
+        texture.clear();
+        playing = false;
+        width = height = 0;
+        frameNew = false;
+    }
+};
+
+namespace {
+
+bool loops(ofLoopType type) {
+    // Played backwards on every other pass is not supported by the decoder
+    // thread; a palindrome loop restarts from the beginning like a normal one.
+    return type != OF_LOOP_NONE;
+}
+
+}  // namespace
+
+ofVideoPlayer::ofVideoPlayer() : impl_(std::make_unique<Impl>()) {}
+ofVideoPlayer::~ofVideoPlayer() = default;
+ofVideoPlayer::ofVideoPlayer(ofVideoPlayer&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {}
+ofVideoPlayer& ofVideoPlayer::operator=(ofVideoPlayer&& other) noexcept {
+    if (this != &other) impl_ = std::exchange(other.impl_, nullptr);
+    return *this;
+}
+
+bool ofVideoPlayer::load(const std::string& path) {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    impl_->close();
+
+    auto decoder = std::make_unique<ofVideoDecoder>();
+    if (!decoder->open(path)) {
+        ofLogError("ofVideoPlayer") << "couldn't load movie " << path << ": " << decoder->error();
+        return false;
+    }
+    // A file whose header reads fine can still hold no picture that decodes.
+    ofVideoFrame first;
+    if (!decoder->readFrame(first) || first.rgba.empty()) {
+        const std::string why = decoder->error().empty() ? "no picture could be decoded" : decoder->error();
+        ofLogError("ofVideoPlayer") << "couldn't load movie " << path << ": " << why;
+        return false;
+    }
+
+    impl_->width = decoder->getWidth();
+    impl_->height = decoder->getHeight();
+    Impl* impl = impl_.get();
+    impl_->thread = std::make_unique<ofVideoDecodeThread>(std::move(decoder), std::move(first),
+                                                          [impl] { return impl->now(); }, loops(impl_->loopType));
+    return true;
+}
+
+void ofVideoPlayer::setLoopType(ofLoopType state) {
+    if (!impl_) return;
+    impl_->loopType = state;
+    if (impl_->thread) impl_->thread->setLooping(loops(state));
+}
+
+void ofVideoPlayer::play() {
+    if (!impl_ || !impl_->loaded() || impl_->playing) return;
+    impl_->playStartNs = steadyNanoseconds();
+    impl_->playing = true;
+}
+
+void ofVideoPlayer::update() {
+    if (!impl_) return;
+    impl_->frameNew = false;
+    if (!impl_->thread) return;
+    if (!impl_->thread->takeDueFrame(impl_->now(), impl_->current)) return;
+    const ofVideoFrame& frame = impl_->current;
+    impl_->texture.loadData(frame.rgba.data(), frame.width, frame.height, GL_RGBA);
+    impl_->frameNew = true;
+}
+
+void ofVideoPlayer::draw(float x, float y, float w, float h) const {
+    if (!impl_ || !impl_->loaded() || !impl_->texture.isAllocated()) return;
+    impl_->texture.draw(x, y, w, h);
+}
+
+bool ofVideoPlayer::isLoaded() const { return impl_ && impl_->loaded(); }
+bool ofVideoPlayer::isFrameNew() const { return impl_ && impl_->frameNew; }
+float ofVideoPlayer::getWidth() const { return impl_ ? static_cast<float>(impl_->width) : 0.f; }
+float ofVideoPlayer::getHeight() const { return impl_ ? static_cast<float>(impl_->height) : 0.f; }
+
+void ofVideoPlayer::closeMovie() {
+    if (impl_) impl_->close();
+}
+void ofVideoPlayer::close() { closeMovie(); }

@@ -1,0 +1,143 @@
+#include "ofSystemUtils.h"
+
+#include <gtk/gtk.h>
+
+#include <GLFW/glfw3.h>
+
+#include <memory>
+#include <utility>
+
+#include "ofLog.h"
+
+namespace {
+
+ofSaveDialogHook& saveHook() {
+    static ofSaveDialogHook hook;
+    return hook;
+}
+
+ofTextBoxDialogHook& textBoxHook() {
+    static ofTextBoxDialogHook hook;
+    return hook;
+}
+
+// GTK is only brought up when the first dialog is shown: the window layer
+// is GLFW, and a run that never opens a dialog should not need GTK at all.
+bool ensureGtk() {
+    static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
+    if (!ready) ofLogError("ofSystemUtils") << "cannot open a dialog: GTK could not be initialised (no display?)";
+    return ready;
+}
+
+// A destroyed GTK window only leaves the screen once GTK has handled the
+// resulting events; the application's own loop does not run GTK's.
+void flushGtkEvents() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+struct GtkWidgetDestroyer {
+    void operator()(GtkWidget* widget) const {
+        gtk_widget_destroy(widget);
+        flushGtkEvents();
+    }
+};
+using GtkWidgetPtr = std::unique_ptr<GtkWidget, GtkWidgetDestroyer>;
+
+struct GFreeDeleter {
+    void operator()(gchar* text) const { g_free(text); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
+
+// After a dialog, keyboard input belongs to the application window again.
+void focusApplicationWindow() {
+    if (GLFWwindow* window = glfwGetCurrentContext()) glfwFocusWindow(window);
+}
+
+std::string lastPathComponent(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+ofFileDialogResult runSaveDialog(const std::string& defaultName, const std::string& messageName) {
+    ofFileDialogResult result;
+    if (!ensureGtk()) return result;
+
+    GtkWidgetPtr dialog(gtk_file_chooser_dialog_new(messageName.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Save",
+                                                    GTK_RESPONSE_ACCEPT, nullptr));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+    gtk_file_chooser_set_current_name(chooser, defaultName.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_modal(GTK_WINDOW(dialog.get()), TRUE);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
+    gtk_widget_show_all(dialog.get());
+    gtk_window_present(GTK_WINDOW(dialog.get()));
+
+    if (gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
+        GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
+        if (chosen) result.filePath = chosen.get();
+    }
+    dialog.reset();
+    focusApplicationWindow();
+
+    result.fileName = lastPathComponent(result.filePath);
+    result.bSuccess = !result.filePath.empty();
+    return result;
+}
+
+std::string runTextBoxDialog(const std::string& question, const std::string& text, bool* confirmed) {
+    if (confirmed) *confirmed = false;
+    if (!ensureGtk()) return text;
+
+    // The question is operator text (it can hold the current affiliation),
+    // so it goes in as an argument, never as the format.
+    GtkWidgetPtr dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                               "%s", question.c_str()));
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog.get()), "_OK", GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL,
+                           nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
+
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_widget_set_size_request(entry, 300, -1);
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog.get()));
+    gtk_container_add(GTK_CONTAINER(area), entry);  // owned by the dialog from here on
+
+    gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
+    gtk_widget_show_all(dialog.get());
+    gtk_widget_grab_focus(entry);
+    gtk_window_present(GTK_WINDOW(dialog.get()));
+
+    std::string answer = text;
+    const bool ok = gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
+    if (ok) answer = gtk_entry_get_text(GTK_ENTRY(entry));
+    dialog.reset();
+    focusApplicationWindow();
+
+    if (confirmed) *confirmed = ok;
+    return answer;
+}
+
+}  // namespace
+
+std::string ofFileDialogResult::getName() const { return fileName; }
+std::string ofFileDialogResult::getPath() const { return filePath; }
+
+ofFileDialogResult ofSystemSaveDialog(const std::string& defaultName, const std::string& messageName) {
+    if (saveHook()) return saveHook()(defaultName, messageName);
+    return runSaveDialog(defaultName, messageName);
+}
+
+std::string ofSystemTextBoxDialog(const std::string& question, const std::string& text, bool* confirmed) {
+    if (textBoxHook()) {
+        bool ok = false;
+        std::string answer = textBoxHook()(question, text, &ok);
+        if (confirmed) *confirmed = ok;
+        return answer;
+    }
+    return runTextBoxDialog(question, text, confirmed);
+}
+
+void ofSetSaveDialogHook(ofSaveDialogHook hook) { saveHook() = std::move(hook); }
+void ofSetTextBoxDialogHook(ofTextBoxDialogHook hook) { textBoxHook() = std::move(hook); }

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "LogCapture.h"
+#include "TempBundle.h"
+#include "ofVideoDecodeThread.h"
+#include "ofVideoDecoder.h"
+#include "ofVideoPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Short movies made once for the whole suite with the ffmpeg program:
+// 1 s at 25 frames a second, so 25 pictures 0.04 s apart.
+class VideoFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<TempBundle>(false);
+        const std::string src = "-f lavfi -i testsrc=size=160x120:rate=25:duration=1";
+        make("h264.mp4", src + " -c:v libx264 -pix_fmt yuv420p");
+        make("h264.mov", src + " -c:v libx264 -pix_fmt yuv420p");
+        make("mpeg4.m4v", src + " -c:v mpeg4 -f mp4");
+        // 2 s with a key frame every 5 pictures, so its first half decodes.
+        make("faststart.mp4",
+             "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -g 5 -pix_fmt yuv420p -movflags +faststart");
+        // Pure red, to check the channel order and colour conversion.
+        make("red.mp4", "-f lavfi -i color=c=0xFF0000:size=64x48:rate=25:duration=0.2 -c:v libx264 -pix_fmt yuv420p");
+        cut("h264.mp4", "cut.mp4");              // index at the end: lost
+        cut("faststart.mp4", "cut-faststart.mp4");  // index first: half the pictures left
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    static std::string file(const std::string& name) { return dir_->root() + "/" + name; }
+
+    static void make(const std::string& name, const std::string& args) {
+        const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " '" + file(name) + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    static void cut(const std::string& from, const std::string& to) {
+        std::string bytes = TempBundle::readFile(file(from));
+        TempBundle::writeFile(file(to), bytes.substr(0, bytes.size() / 2));
+    }
+
+    static std::unique_ptr<TempBundle> dir_;
+};
+std::unique_ptr<TempBundle> VideoFiles::dir_;
+
+template <typename Pred>
+bool waitFor(Pred pred) {
+    for (int i = 0; i < 1000; ++i) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+}  // namespace
+
+TEST_F(VideoFiles, DecodesEveryPictureOfEachContainerAndRewinds) {
+    for (const char* name : {"h264.mp4", "h264.mov", "mpeg4.m4v"}) {
+        SCOPED_TRACE(name);
+        ofVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(file(name))) << decoder.error();
+        EXPECT_EQ(decoder.getWidth(), 160);
+        EXPECT_EQ(decoder.getHeight(), 120);
+        EXPECT_NEAR(decoder.getFrameDuration(), 0.04, 1e-6);
+
+        ofVideoFrame frame, first;
+        int count = 0;
+        double lastPts = -1;
+        while (decoder.readFrame(frame)) {
+            if (count == 0) first = frame;
+            EXPECT_NEAR(frame.pts, count * 0.04, 1e-3);
+            EXPECT_GT(frame.pts, lastPts);
+            lastPts = frame.pts;
+            ++count;
+        }
+        EXPECT_EQ(count, 25);
+        EXPECT_EQ(frame.width, 160);
+        EXPECT_EQ(frame.rgba.size(), 160u * 120u * 4u);
+
+        ASSERT_TRUE(decoder.rewind());
+        ASSERT_TRUE(decoder.readFrame(frame));
+        EXPECT_NEAR(frame.pts, 0.0, 1e-9);
+        EXPECT_EQ(frame.rgba, first.rgba);  // the same first picture again
+    }
+}
+
+TEST_F(VideoFiles, PicturesAreRgbaTopRowFirst) {
+    ofVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(file("red.mp4")));
+    ofVideoFrame frame;
+    ASSERT_TRUE(decoder.readFrame(frame));
+    ASSERT_EQ(frame.rgba.size(), 64u * 48u * 4u);
+    for (std::size_t at : {std::size_t(0), frame.rgba.size() / 2, frame.rgba.size() - 4}) {
+        EXPECT_NEAR(frame.rgba[at + 0], 255, 6);
+        EXPECT_NEAR(frame.rgba[at + 1], 0, 6);
+        EXPECT_NEAR(frame.rgba[at + 2], 0, 6);
+        EXPECT_EQ(frame.rgba[at + 3], 255);
+    }
+}
+
+// The decoding thread runs against a clock the test moves by hand, so which
+// picture is due is exact: 1.5 s into a 1 s loop is the picture at 0.48 s of
+// the second pass.
+TEST_F(VideoFiles, DecodingThreadLoopsOnTheClockAndStopsWithoutLoop) {
+    for (bool looping : {true, false}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        auto decoder = std::make_unique<ofVideoDecoder>();
+        ASSERT_TRUE(decoder->open(file("h264.mp4")));
+        ofVideoFrame first;
+        ASSERT_TRUE(decoder->readFrame(first));
+        std::atomic<double> clock{0.0};
+        ofVideoDecodeThread thread(std::move(decoder), std::move(first), [&] { return clock.load(); }, looping);
+
+        ofVideoFrame shown;
+        ASSERT_TRUE(thread.takeDueFrame(0.0, shown));
+        EXPECT_EQ(shown.time, 0.0);
+        EXPECT_FALSE(thread.takeDueFrame(0.0, shown));  // nothing newer is due yet
+
+        clock = 0.5;
+        ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(0.5, shown) && shown.time > 0.47; }));
+        EXPECT_NEAR(shown.pts, 0.48, 1e-3);
+
+        clock = 1.5;
+        if (looping) {
+            ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(1.5, shown) && shown.time > 1.47; }));
+            EXPECT_NEAR(shown.time, 1.48, 1e-3);
+            EXPECT_NEAR(shown.pts, 0.48, 1e-3);  // wrapped to the start
+            EXPECT_FALSE(thread.ended());
+            // Passes missed entirely (a long stall) are skipped, not decoded.
+            clock = 100.5;
+            ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(100.5, shown) && shown.time > 100.47; }));
+            EXPECT_NEAR(shown.pts, 0.48, 1e-3);
+        } else {
+            ASSERT_TRUE(waitFor([&] {
+                thread.takeDueFrame(1.5, shown);
+                return thread.ended();
+            }));
+            EXPECT_NEAR(shown.pts, 0.96, 1e-3);  // the last picture stays
+            EXPECT_FALSE(thread.takeDueFrame(100.0, shown));
+            thread.setLooping(true);  // switching the loop on later carries on
+            clock = 2.1;
+            ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(2.1, shown) && shown.time > 2.07; }));
+            EXPECT_NEAR(shown.pts, 0.08, 1e-3);
+        }
+    }
+}
+
+TEST_F(VideoFiles, PlayerLoadsReportsSizeAndCloses) {
+    LogCapture log;
+    for (const char* name : {"h264.mp4", "h264.mov", "mpeg4.m4v"}) {
+        SCOPED_TRACE(name);
+        ofVideoPlayer player;
+        EXPECT_FALSE(player.isLoaded());
+        ASSERT_TRUE(player.load(file(name)));
+        player.setLoopType(OF_LOOP_NORMAL);
+        player.play();
+        EXPECT_TRUE(player.isLoaded());
+        EXPECT_EQ(player.getWidth(), 160.f);
+        EXPECT_EQ(player.getHeight(), 120.f);
+        player.closeMovie();
+        EXPECT_FALSE(player.isLoaded());
+        ASSERT_TRUE(player.load(file(name)));  // loads again after closing
+        player.close();
+        EXPECT_FALSE(player.isLoaded());
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(VideoFiles, UnreadableFilesFailWithAnErrorAndNoCrash) {
+    TempBundle::writeFile(file("notes.mov"), "this is not a movie");
+    for (const char* name : {"missing.mp4", "notes.mov", "cut.mp4"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        ofVideoPlayer player;
+        EXPECT_FALSE(player.load(file(name)));
+        EXPECT_FALSE(player.isLoaded());
+        player.play();
+        player.closeMovie();
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, OF_LOG_ERROR);
+        EXPECT_EQ(log.lines()[0].module, "ofVideoPlayer");
+        EXPECT_NE(log.lines()[0].message.find(file(name)), std::string::npos);
+    }
+    // A player that failed can still load a good movie.
+    ofVideoPlayer player;
+    EXPECT_FALSE(player.load(file("missing.mp4")));
+    EXPECT_TRUE(player.load(file("h264.mp4")));
+}
+
+// A file cut in half after its index still plays the pictures it holds,
+// and loops over them.
+TEST_F(VideoFiles, TruncatedMoviePlaysWhatItHoldsAndLoops) {
+    auto decoder = std::make_unique<ofVideoDecoder>();
+    ASSERT_TRUE(decoder->open(file("cut-faststart.mp4"))) << decoder->error();
+    ofVideoFrame frame;
+    int count = 0;
+    while (decoder->readFrame(frame)) ++count;
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 50);
+    const double lastPts = frame.pts;
+
+    ASSERT_TRUE(decoder->rewind());
+    ofVideoFrame first;
+    ASSERT_TRUE(decoder->readFrame(first));
+    std::atomic<double> clock{0.0};
+    ofVideoDecodeThread thread(std::move(decoder), std::move(first), [&] { return clock.load(); }, true);
+    const double pass = lastPts + 0.04;
+    clock = pass + 0.01;
+    ofVideoFrame shown;
+    ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(clock, shown) && shown.time >= pass; }));
+    EXPECT_NEAR(shown.pts, 0.0, 1e-3);
+}
