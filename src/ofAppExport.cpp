@@ -72,8 +72,10 @@ void recordRenderFrame(ofApp& app) {
     app.recordedFrameCount += 1;
     app.recordFrameSlider = int(app.recordFrameSlider) + 1;
 
-    const int renderLength = int(app.inIntervalSlider) + int(app.showIntervalSlider) + int(app.outIntervalSlider);
-    if (int(app.recordFrameSlider) * kTimelineUnitsPerFrame <= renderLength) {
+    // Wide sums: values from an edited settings file may be anything.
+    const long long renderLength = static_cast<long long>(int(app.inIntervalSlider)) +
+                                   int(app.showIntervalSlider) + int(app.outIntervalSlider);
+    if (static_cast<long long>(int(app.recordFrameSlider)) * kTimelineUnitsPerFrame <= renderLength) {
         return;
     }
 

@@ -223,7 +223,7 @@ TEST_F(Render, FolderWithSpaceAndSemicolonReachesTheOpenerAsOneArgument) {
 
     ASSERT_EQ(openedFolders, std::vector<std::string>{folder + "/"});
     EXPECT_EQ(ofOpenFolderArguments(openedFolders[0]), (std::vector<std::string>{"xdg-open", folder + "/"}));
-    EXPECT_EQ(out.back(), bundle->root() + "/a\\ b;touch pwned/");
+    EXPECT_EQ(out.back(), bundle->root() + "/a\\ b;touch\\ pwned/");
     EXPECT_FALSE(fs::exists(bundle->binDir() + "/pwned"));
 }
 

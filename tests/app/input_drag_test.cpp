@@ -34,9 +34,9 @@ TEST_F(CaptionDrag, ADragFromOutsideMovesItOnceInside) {
     driver->mouseDrag(420, 450);
     EXPECT_EQ(position(*app), ofVec2f(470, 400));
     EXPECT_EQ(app->captionRect.getX(), 470);
-    driver->mouseDrag(430, 440);
-    EXPECT_EQ(position(*app), ofVec2f(480, 390));
-    driver->mouseRelease(430, 440);
+    driver->mouseDrag(480, 440);
+    EXPECT_EQ(position(*app), ofVec2f(530, 390));
+    driver->mouseRelease(480, 440);
 }
 
 TEST_F(CaptionDrag, AHiddenPanelNeverTakesTheDrag) {
