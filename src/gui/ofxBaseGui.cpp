@@ -13,6 +13,9 @@ void ofxBaseGui::draw() {
     drawn_ = true;
     lastDrawnFrame_ = ofGetFrameNum();
     ofPushStyle();
+    // The application may leave an additive mode in force; the panel's
+    // rows are meant to cover what lies beneath them.
+    ofEnableBlendMode(OF_BLENDMODE_ALPHA);
     render();
     ofPopStyle();
 }

@@ -283,3 +283,21 @@ TEST_F(PanelDriverTest, DrawingThePanelLeavesColourAndBlendModeAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelDriverTest, AFontThatFailsToLoadStillReplacesTheGuiFontAndThePanelWorks) {
+    EXPECT_GT(ofxGuiGetTextWidth("FPS"), 0) << "the bundle's font is in use";
+    {
+        LogCapture log;
+        ofxGuiSetFont(ofToDataPath("no such font.ttf"), 13, true, false, 0);
+        EXPECT_FALSE(log.lines().empty()) << "the font reports the failure";
+    }
+    EXPECT_EQ(ofxGuiGetTextWidth("FPS"), 0) << "switched to the empty font";
+    driver->frame(1);
+    ofRectangle fps = app->fpsSlider.getShape();
+    EXPECT_TRUE(driver->mousePress(x(fps, 192), y(fps)));
+    EXPECT_EQ(int(app->fpsSlider), 100);
+}
+
+}  // namespace
