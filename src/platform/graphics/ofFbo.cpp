@@ -46,6 +46,8 @@ void ofUnpremultiplyRGBA(unsigned char* rgba, std::size_t pixelCount) {
     }
 }
 
+ofFbo::ofFbo() = default;
+
 ofFbo::~ofFbo() { clear(); }
 
 void ofFbo::clear() {

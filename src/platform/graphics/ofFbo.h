@@ -16,7 +16,7 @@
 // alpha.
 class ofFbo {
 public:
-    ofFbo() = default;
+    ofFbo();
     ~ofFbo();
     ofFbo(const ofFbo&) = delete;
     ofFbo& operator=(const ofFbo&) = delete;
