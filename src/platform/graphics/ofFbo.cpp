@@ -46,11 +46,14 @@ void ofUnpremultiplyRGBA(unsigned char* rgba, std::size_t pixelCount) {
     }
 }
 
+ofFbo::ofFbo() = default;
+
 ofFbo::~ofFbo() { clear(); }
 
 void ofFbo::clear() {
+    if (!ofgl::hasCurrentContext()) saved_.reset();
     if (saved_) end();
-    if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_ != 0 && ofgl::hasCurrentContext()) glDeleteFramebuffers(1, &fbo_);
     fbo_ = 0;
     texture_.clear();
     width_ = height_ = 0;
@@ -105,7 +108,7 @@ void ofFbo::begin(bool setupScreen) {
         ofLogError("ofFbo") << "begin(): already drawing into this layer";
         return;
     }
-    saved_ = new Saved;
+    saved_ = std::make_unique<Saved>();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved_->framebuffer);
     glGetIntegerv(GL_VIEWPORT, saved_->viewport);
     glGetFloatv(GL_PROJECTION_MATRIX, saved_->projection);
@@ -128,8 +131,7 @@ void ofFbo::end() {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(saved_->modelview);
     ofSetStyle(saved_->style);
-    delete saved_;
-    saved_ = nullptr;
+    saved_.reset();
 }
 
 void ofFbo::draw(float x, float y, float w, float h) const {

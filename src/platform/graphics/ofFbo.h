@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <memory>
+
 #include "ofGraphics.h"
 #include "ofPixels.h"
 #include "ofTexture.h"
@@ -14,7 +16,7 @@
 // alpha.
 class ofFbo {
 public:
-    ofFbo() = default;
+    ofFbo();
     ~ofFbo();
     ofFbo(const ofFbo&) = delete;
     ofFbo& operator=(const ofFbo&) = delete;
@@ -47,7 +49,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     ofTexture texture_;
-    Saved* saved_ = nullptr;  // owned; set between begin() and end()
+    std::unique_ptr<Saved> saved_;  // set between begin() and end()
 };
 
 // Turns premultiplied RGBA bytes into straight alpha in place.

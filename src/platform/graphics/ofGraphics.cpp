@@ -74,6 +74,12 @@ void applyStyle() {
 
 namespace ofgl {
 
+bool hasCurrentContext() { return glfwGetCurrentContext() != nullptr; }
+
+}  // namespace ofgl
+
+namespace ofgl {
+
 void pushLayerTarget(int width, int height) { state().layers.push_back({width, height}); }
 void popLayerTarget() {
     if (!state().layers.empty()) state().layers.pop_back();

@@ -66,7 +66,7 @@ ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
 }
 
 void ofTexture::clear() {
-    if (id_ != 0) glDeleteTextures(1, &id_);
+    if (id_ != 0 && ofgl::hasCurrentContext()) glDeleteTextures(1, &id_);
     id_ = 0;
     width_ = height_ = 0;
 }

@@ -1,0 +1,84 @@
+#include "ofxBaseGui.h"
+
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+#include "ofLog.h"
+#include "ofXml.h"
+
+ofxBaseGui::ofxBaseGui() : serializer(std::make_shared<ofXml>()) {}
+
+ofxBaseGui::~ofxBaseGui() { unregisterMouseEvents(); }
+
+void ofxBaseGui::draw() {
+    drawn_ = true;
+    lastDrawnFrame_ = ofGetFrameNum();
+    ofPushStyle();
+    // The application may leave an additive mode in force; the panel's
+    // rows are meant to cover what lies beneath them.
+    ofEnableBlendMode(OF_BLENDMODE_ALPHA);
+    render();
+    ofPopStyle();
+}
+
+std::string ofxBaseGui::getName() { return getParameter().getName(); }
+
+void ofxBaseGui::setName(const std::string& name) { getParameter().setName(name); }
+
+void ofxBaseGui::setPosition(float x, float y) {
+    b.x = x;
+    b.y = y;
+}
+
+void ofxBaseGui::saveToFile(const std::string& filename) {
+    if (!serializer) {
+        ofLogError("ofxGui") << "element has no serializer to save to";
+        return;
+    }
+    serializer->load(filename);
+    saveTo(*serializer);
+    serializer->save(filename);
+}
+
+void ofxBaseGui::loadFromFile(const std::string& filename) {
+    if (!serializer) {
+        ofLogError("ofxGui") << "element has no serializer to load from";
+        return;
+    }
+    serializer->load(filename);
+    loadFrom(*serializer);
+}
+
+void ofxBaseGui::saveTo(ofBaseSerializer& s) { s.serialize(getParameter()); }
+
+void ofxBaseGui::loadFrom(ofBaseSerializer& s) { s.deserialize(getParameter()); }
+
+bool ofxBaseGui::mousePressed(ofMouseEventArgs&) { return false; }
+bool ofxBaseGui::mouseDragged(ofMouseEventArgs&) { return false; }
+bool ofxBaseGui::mouseReleased(ofMouseEventArgs&) { return false; }
+bool ofxBaseGui::mouseScrolled(ofMouseEventArgs&) { return false; }
+
+void ofxBaseGui::registerMouseEvents() {
+    // Adding a binding that exists replaces it, so this is safe to repeat.
+    ofAddListener(ofEvents().mousePressed, this, &ofxBaseGui::onMousePressed, OF_EVENT_ORDER_BEFORE_APP);
+    ofAddListener(ofEvents().mouseDragged, this, &ofxBaseGui::onMouseDragged, OF_EVENT_ORDER_BEFORE_APP);
+    ofAddListener(ofEvents().mouseReleased, this, &ofxBaseGui::onMouseReleased, OF_EVENT_ORDER_BEFORE_APP);
+    ofAddListener(ofEvents().mouseScrolled, this, &ofxBaseGui::onMouseScrolled, OF_EVENT_ORDER_BEFORE_APP);
+}
+
+void ofxBaseGui::unregisterMouseEvents() {
+    ofRemoveListener(ofEvents().mousePressed, this, &ofxBaseGui::onMousePressed, OF_EVENT_ORDER_BEFORE_APP);
+    ofRemoveListener(ofEvents().mouseDragged, this, &ofxBaseGui::onMouseDragged, OF_EVENT_ORDER_BEFORE_APP);
+    ofRemoveListener(ofEvents().mouseReleased, this, &ofxBaseGui::onMouseReleased, OF_EVENT_ORDER_BEFORE_APP);
+    ofRemoveListener(ofEvents().mouseScrolled, this, &ofxBaseGui::onMouseScrolled, OF_EVENT_ORDER_BEFORE_APP);
+}
+
+bool ofxBaseGui::wasDrawnRecently() const {
+    if (!drawn_) return false;
+    std::uint64_t now = ofGetFrameNum();
+    return now == lastDrawnFrame_ || now == lastDrawnFrame_ + 1;
+}
+
+bool ofxBaseGui::onMousePressed(ofMouseEventArgs& args) { return wasDrawnRecently() && mousePressed(args); }
+bool ofxBaseGui::onMouseDragged(ofMouseEventArgs& args) { return wasDrawnRecently() && mouseDragged(args); }
+bool ofxBaseGui::onMouseReleased(ofMouseEventArgs& args) { return wasDrawnRecently() && mouseReleased(args); }
+bool ofxBaseGui::onMouseScrolled(ofMouseEventArgs& args) { return wasDrawnRecently() && mouseScrolled(args); }

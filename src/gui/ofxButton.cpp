@@ -1,0 +1,40 @@
+#include "ofxButton.h"
+
+#include "ofGraphics.h"
+
+ofxButton::ofxButton() {
+    value_.setSerializable(false);
+    value_.addListener(this, &ofxButton::valueChanged, OF_EVENT_ORDER_BEFORE_APP);
+}
+
+ofxButton::~ofxButton() { value_.removeListener(this, &ofxButton::valueChanged, OF_EVENT_ORDER_BEFORE_APP); }
+
+ofxButton* ofxButton::setup(const std::string& name, float width, float height) {
+    ofxToggle::setup(name, false, width, height);
+    return this;
+}
+
+void ofxButton::pressCheckbox() { value_ = true; }
+
+void ofxButton::releaseCheckbox() { value_ = false; }
+
+void ofxButton::valueChanged(bool& value) {
+    // Only the change from true to false fires, so the handler runs once
+    // per press and release, and storing false again fires nothing.
+    bool fire = wasPressed_ && !value;
+    wasPressed_ = value;
+    if (fire) triggerEvent.notify();
+}
+
+void ofxButton::render() {
+    ofFill();
+    ofSetColor(38, 38, 38, 255);
+    ofDrawRectangle(b.x, b.y, b.width, b.height);
+
+    ofRectangle box = getCheckboxShape();
+    ofSetColor(value_.get() ? 235 : 90, value_.get() ? 235 : 90, value_.get() ? 235 : 90, 255);
+    ofDrawRectangle(box.x, box.y, box.width, box.height);
+
+    ofSetColor(235, 235, 235, 255);
+    ofxGuiDrawText(value_.getName(), box.x + box.width + ofxGuiGetTextPadding() / 2.0f, b.y, b.height);
+}

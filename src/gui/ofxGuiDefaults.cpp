@@ -1,0 +1,55 @@
+#include "ofxGuiDefaults.h"
+
+#include <memory>
+
+#include "ofTrueTypeFont.h"
+
+namespace {
+
+struct GuiLook {
+    int width = 200;
+    int height = 18;
+    int padding = 4;
+    std::unique_ptr<ofTrueTypeFont> font;
+};
+
+GuiLook& look() {
+    static GuiLook instance;
+    return instance;
+}
+
+}  // namespace
+
+void ofxGuiSetDefaultWidth(int width) { look().width = width; }
+void ofxGuiSetDefaultHeight(int height) { look().height = height; }
+void ofxGuiSetTextPadding(int padding) { look().padding = padding; }
+int ofxGuiGetDefaultWidth() { return look().width; }
+int ofxGuiGetDefaultHeight() { return look().height; }
+int ofxGuiGetTextPadding() { return look().padding; }
+
+void ofxGuiSetFont(const std::string& path, int size, bool antialiased, bool fullCharacterSet, int dpi) {
+    auto font = std::make_unique<ofTrueTypeFont>();
+    font->load(path, size, antialiased, fullCharacterSet, false, 0.0f, dpi);
+    look().font = std::move(font);
+}
+
+void ofxGuiDrawText(const std::string& text, float x, float rowTop, float rowHeight) {
+    const auto& font = look().font;
+    // An unloaded font would log an error for every string of every frame.
+    if (!font || !font->isLoaded() || text.empty()) return;
+    // Centre on a reference string so every row shares one baseline offset
+    // whatever letters its own text has.
+    ofRectangle box = font->getStringBoundingBox("Xg", 0, 0);
+    float baseline = rowTop + rowHeight / 2 - (box.y + box.height / 2);
+    font->drawString(text, x, baseline);
+}
+
+float ofxGuiGetTextWidth(const std::string& text) {
+    const auto& font = look().font;
+    if (!font || !font->isLoaded() || text.empty()) return 0;
+    return font->getStringBoundingBox(text, 0, 0).width;
+}
+
+bool ofxGuiInside(const ofRectangle& r, float x, float y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}

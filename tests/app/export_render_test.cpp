@@ -1,0 +1,271 @@
+#include <cstring>
+#include <filesystem>
+
+#include "export_app_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string numbered(const std::string& stem, int frame, const std::string& tail) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", frame);
+    return stem + digits + tail;
+}
+
+TEST(Replace, EscapesEachSpaceOnce) {
+    EXPECT_EQ(Replace("a b  c", " ", "\\ "), "a\\ b\\ \\ c");
+    EXPECT_EQ(Replace("abc", " ", "\\ "), "abc");
+    EXPECT_EQ(Replace("", " ", "\\ "), "");
+    EXPECT_EQ(Replace("/home/op/My Renders/", " ", "\\ "), "/home/op/My\\ Renders/");
+}
+
+using SingleSave = AppFixture;
+
+TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
+    struct Case {
+        std::string chosenName;  // none: no confirmed dialog
+        bool confirmed;
+        std::string extensionLine;
+        std::string fileName;
+        bool written;
+    };
+    const std::vector<Case> cases{
+        {"saved_image.png", true, ".png", "saved_image0000.png", true},
+        {"take", true, "", "take0000.png", true},
+        {"clip.jpeg", true, ".jpeg", "clip.0000jpeg", false},
+        {"archive.tar.gz", true, ".gz", "archive.ta0000r.gz", false},
+        {"", false, "", "0000.png", true},
+        {".hidden", true, "", ".hidden0000.png", true},
+        {"t.p", true, ".p", "t0000.p", false},
+    };
+    const std::string folder = bundle->root() + "/out";
+    driver->frame(1);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosenName);
+        app->saveDialogResult = c.confirmed ? chosen(folder, c.chosenName) : cancelled();
+        const std::string path = c.confirmed ? folder + "/" + c.fileName : c.fileName;
+        const std::string onDisk = c.confirmed ? path : bundle->dataFile(c.fileName);
+        const std::size_t logBefore = app->messageLog.size();
+
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        app->save();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        std::vector<std::string> expectedOut;
+        if (!c.extensionLine.empty()) expectedOut.push_back(c.extensionLine);
+        expectedOut.push_back(path);
+        EXPECT_EQ(lines(out), expectedOut);
+
+        std::vector<std::string> expectedLog{"saving file: " + path};
+        if (!c.written) expectedLog.push_back("could not write file: " + path);
+        EXPECT_EQ(std::vector<std::string>(app->messageLog.begin() + logBefore, app->messageLog.end()), expectedLog);
+        EXPECT_EQ(lines(err), c.written ? std::vector<std::string>{} : std::vector<std::string>{expectedLog[1]});
+        EXPECT_EQ(fs::exists(onDisk), c.written);
+        EXPECT_EQ(app->escapedSaveDirectory, c.confirmed ? Replace(folder + "/", " ", "\\ ") : "");
+    }
+}
+
+TEST_F(SingleSave, FolderThatCannotBeMadeIsReportedAfterTheSavingLine) {
+    // A plain file where the folder should be: no write can succeed, even
+    // with every permission.
+    TempBundle::writeFile(bundle->root() + "/blocker", "x");
+    app->saveDialogResult = chosen(bundle->root() + "/blocker/sub", "shot.png");
+    driver->frame(1);
+    testing::internal::CaptureStderr();
+    app->save();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string path = bundle->root() + "/blocker/sub/shot0000.png";
+    ASSERT_GE(app->messageLog.size(), 2u);
+    EXPECT_EQ(app->messageLog[app->messageLog.size() - 2], "saving file: " + path);
+    EXPECT_EQ(app->messageLog.back(), "could not write file: " + path);
+    EXPECT_EQ(lines(err), std::vector<std::string>{"could not write file: " + path});
+}
+
+using Render = AppFixture;
+
+TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
+    const std::string folder = bundle->root() + "/My Renders";
+    nextSaveResult = chosen(folder, "saved_image.png");
+    app->recordFrameSlider = 17;
+    driver->keyPress('r');
+
+    ASSERT_EQ(saveDialogCalls.size(), 1u);
+    EXPECT_EQ(saveDialogCalls[0].first, "saved_image.png");
+    EXPECT_EQ(saveDialogCalls[0].second, "Select a saving directory");
+    ASSERT_TRUE(app->isRecording);
+    EXPECT_EQ(app->recordedFrameCount, 0);
+    EXPECT_EQ(int(app->recordFrameSlider), 0);
+    EXPECT_EQ(app->animationPhase, 1);
+
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 234; ++frame) {
+        ASSERT_TRUE(app->isRecording) << "ended early at frame " << frame;
+        driver->frame(1);
+        const ofPixels layer = readLayer();
+        const DecodedPng png = decodePng(folder + "/" + numbered("saved_image", frame, ".png"));
+        ASSERT_TRUE(png.ok) << "frame " << frame;
+        ASSERT_EQ(png.width, 1920u);
+        ASSERT_EQ(png.height, 1080u);
+        ASSERT_EQ(png.rgba.size(), layer.size());
+        ASSERT_EQ(0, std::memcmp(png.rgba.data(), layer.getData(), layer.size())) << "frame " << frame;
+    }
+    const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
+
+    EXPECT_FALSE(app->isRecording);
+    EXPECT_EQ(app->recordedFrameCount, 0);
+    EXPECT_EQ(int(app->recordFrameSlider), 234);
+
+    std::vector<std::string> expectedFiles;
+    std::vector<std::string> expectedOut;
+    for (int frame = 0; frame < 234; ++frame) {
+        expectedFiles.push_back(numbered("saved_image", frame, ".png"));
+        expectedOut.push_back(".png");
+        expectedOut.push_back(folder + "/" + expectedFiles.back());
+    }
+    expectedOut.push_back(bundle->root() + "/My\\ Renders/");
+    EXPECT_EQ(filesIn(folder), expectedFiles);
+    EXPECT_EQ(out, expectedOut);
+
+    const std::vector<std::string>& log = app->messageLog;
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "saving file: " + folder + "/saved_image0233.png");
+    EXPECT_EQ(log[log.size() - 2], "saving image: done");
+    EXPECT_EQ(log[log.size() - 1], "opening saved folder..");
+    EXPECT_EQ(openedFolders, std::vector<std::string>{folder + "/"});
+}
+
+TEST_F(Render, IntervalsAddingToAMultipleOf30WriteOneMoreFile) {
+    setIntervals(1020, 5000, 1000);
+    const std::string folder = bundle->root() + "/seq";
+    nextSaveResult = chosen(folder, "take");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(renderToEnd(), 235);
+    testing::internal::GetCapturedStdout();
+
+    const std::vector<std::string> files = filesIn(folder);
+    ASSERT_EQ(files.size(), 235u);
+    EXPECT_EQ(files.front(), "take0000.png");
+    EXPECT_EQ(files.back(), "take0234.png");
+}
+
+TEST_F(Render, RecordFrameSetTo300EndsItAfterTheNextFile) {
+    const std::string folder = bundle->root() + "/seq";
+    nextSaveResult = chosen(folder, "saved_image.png");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    driver->frame(10);
+    app->recordFrameSlider = 300;
+    driver->frame(1);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(app->isRecording);
+    EXPECT_EQ(int(app->recordFrameSlider), 301);
+    const std::vector<std::string> files = filesIn(folder);
+    ASSERT_EQ(files.size(), 11u);
+    EXPECT_EQ(files.back(), "saved_image0010.png");
+}
+
+TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
+    setIntervals(1, 1, 298);  // 300 units: 11 frames
+    const std::string folder = bundle->root() + "/seq";
+    nextSaveResult = chosen(folder, "saved_image.png");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    driver->frame(5);
+
+    nextSaveResult = cancelled();
+    driver->keyPress('r');
+    EXPECT_TRUE(app->isRecording);
+    EXPECT_FALSE(app->saveDialogResult.bSuccess);
+    EXPECT_EQ(renderToEnd(), 6);
+    const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(filesIn(folder).size(), 5u);
+    for (int frame = 5; frame <= 10; ++frame) {
+        EXPECT_TRUE(fs::exists(bundle->dataFile(numbered("", frame, ".png")))) << frame;
+    }
+    EXPECT_EQ(app->escapedSaveDirectory, "");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "");
+    EXPECT_EQ(out[out.size() - 2], "0010.png");
+    EXPECT_TRUE(openedFolders.empty());
+}
+
+TEST_F(Render, ConfirmedDialogMidRenderStartsAgainAtZeroInTheNewPlace) {
+    setIntervals(1, 1, 298);
+    nextSaveResult = chosen(bundle->root() + "/first", "a.png");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    driver->frame(4);
+    nextSaveResult = chosen(bundle->root() + "/second", "b.png");
+    app->startRecording();
+    EXPECT_EQ(renderToEnd(), 11);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(filesIn(bundle->root() + "/first").size(), 4u);
+    EXPECT_EQ(filesIn(bundle->root() + "/second").size(), 11u);
+    EXPECT_EQ(openedFolders, std::vector<std::string>{bundle->root() + "/second/"});
+}
+
+TEST_F(Render, FolderWithSpaceAndSemicolonReachesTheOpenerAsOneArgument) {
+    setIntervals(1, 1, 58);  // 60 units: 3 frames
+    const std::string folder = bundle->root() + "/a b;touch pwned";
+    nextSaveResult = chosen(folder, "saved_image.png");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(renderToEnd(), 3);
+    const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
+
+    ASSERT_EQ(openedFolders, std::vector<std::string>{folder + "/"});
+    EXPECT_EQ(ofOpenFolderArguments(openedFolders[0]), (std::vector<std::string>{"xdg-open", folder + "/"}));
+    EXPECT_EQ(out.back(), bundle->root() + "/a\\ b;touch\\ pwned/");
+    EXPECT_FALSE(fs::exists(bundle->binDir() + "/pwned"));
+}
+
+TEST_F(Render, FramesThatWriteNoFileAreCountedBeforeDone) {
+    setIntervals(1, 1, 58);  // 3 frames
+    const std::string folder = bundle->root() + "/seq";
+    nextSaveResult = chosen(folder, "clip.jpeg");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(renderToEnd(), 3);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+
+    std::vector<std::string> expectedLog;
+    for (int frame = 0; frame < 3; ++frame) {
+        const std::string path = folder + "/" + numbered("clip.", frame, "jpeg");
+        expectedLog.push_back("saving file: " + path);
+        expectedLog.push_back("could not write file: " + path);
+    }
+    std::vector<std::string> expectedErr(expectedLog.begin(), expectedLog.end());
+    expectedErr.erase(std::remove_if(expectedErr.begin(), expectedErr.end(),
+                                     [](const std::string& l) { return l.rfind("saving", 0) == 0; }),
+                      expectedErr.end());
+    expectedErr.push_back("could not write 3 frames");
+    expectedLog.push_back("could not write 3 frames");
+    expectedLog.push_back("saving image: done");
+    expectedLog.push_back("opening saved folder..");
+
+    ASSERT_GE(app->messageLog.size(), expectedLog.size());
+    EXPECT_EQ(std::vector<std::string>(app->messageLog.end() - expectedLog.size(), app->messageLog.end()),
+              expectedLog);
+    EXPECT_EQ(err, expectedErr);
+    EXPECT_TRUE(filesIn(folder).empty());
+
+    // The next render that writes everything reports no failures.
+    nextSaveResult = chosen(folder, "ok.png");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    renderToEnd();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app->messageLog[app->messageLog.size() - 3], "saving file: " + folder + "/ok0002.png");
+}
+
+}  // namespace

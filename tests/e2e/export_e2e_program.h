@@ -1,0 +1,164 @@
+#pragma once
+
+// The built program run in a throw-away bundle on the current X display,
+// driven by real X input through xdotool.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempBundle.h"
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs a shell command line (fixed text built by the test) and returns what
+// it printed.
+inline std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+inline std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// Polls `condition` until it holds or `seconds` pass; true when it held.
+inline bool waitFor(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+inline std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+class Program {
+public:
+    // Copies the program into the bundle's bin folder and starts it there,
+    // its standard output and error going to files in the bundle.
+    explicit Program(const TempBundle& bundle) : bundle_(bundle) {
+        namespace fs = std::filesystem;
+        const std::string exe = bundle.binDir() + "/quorlex";
+        fs::copy_file(QUORLEX_EXE, exe, fs::copy_options::overwrite_existing);
+        fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
+        outPath_ = bundle.root() + "/stdout.txt";
+        errPath_ = bundle.root() + "/stderr.txt";
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(bundle.binDir().c_str()) != 0) _exit(127);
+            if (!freopen(outPath_.c_str(), "w", stdout) || !freopen(errPath_.c_str(), "w", stderr)) _exit(127);
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~Program() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool running() {
+        if (exited_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool waitForExit(double seconds) {
+        return waitFor([this] { return !running(); }, seconds);
+    }
+
+    std::vector<std::string> visibleWindows() {
+        return words(run("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
+    }
+
+    // The program's window once it is shown.
+    std::string waitForMainWindow(double seconds = 60) {
+        waitFor([this] { return !visibleWindows().empty() || !running(); }, seconds);
+        const auto windows = visibleWindows();
+        mainWindow_ = windows.empty() ? "" : windows.front();
+        return mainWindow_;
+    }
+
+    // A second window of the program (a dialog) once it is shown.
+    std::string waitForDialog(double seconds = 60) {
+        std::string found;
+        waitFor(
+            [&] {
+                for (const auto& w : visibleWindows()) {
+                    if (w != mainWindow_) found = w;
+                }
+                return !found.empty() || !running();
+            },
+            seconds);
+        return found;
+    }
+
+    bool waitForDialogGone(const std::string& dialog, double seconds = 30) {
+        return waitFor(
+            [&] {
+                for (const auto& w : visibleWindows()) {
+                    if (w == dialog) return false;
+                }
+                return true;
+            },
+            seconds);
+    }
+
+    // Real key presses through the X server, into `window`.
+    void key(const std::string& window, const std::string& keys) {
+        run("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " + keys);
+    }
+    void type(const std::string& window, const std::string& text) {
+        run("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool type --delay 20 " + quoted(text));
+    }
+
+    const std::string& mainWindow() const { return mainWindow_; }
+    std::string standardOutput() const { return TempBundle::readFile(outPath_); }
+    std::string standardError() const { return TempBundle::readFile(errPath_); }
+
+private:
+    const TempBundle& bundle_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::string mainWindow_;
+    std::string outPath_;
+    std::string errPath_;
+};
+
+}  // namespace e2e

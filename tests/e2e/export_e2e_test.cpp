@@ -1,0 +1,65 @@
+#include <filesystem>
+
+#include "export_e2e_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t countFiles(const std::string& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+    return n;
+}
+
+TEST(ExportEndToEnd, SKeySavesOnePngIntoTheDataFolder) {
+    TempBundle bundle;
+    e2e::Program program(bundle);
+    const std::string window = program.waitForMainWindow();
+    ASSERT_FALSE(window.empty()) << program.standardError();
+
+    program.key(window, "s");
+    EXPECT_TRUE(e2e::waitFor([&] { return fs::exists(bundle.dataFile("0000.png")); }, 60))
+        << program.standardOutput();
+
+    program.key(window, "Escape");
+    ASSERT_TRUE(program.waitForExit(60));
+    EXPECT_NE(program.standardOutput().find("0000.png\n"), std::string::npos);
+}
+
+TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
+    TempBundle bundle;
+    const std::string folder = bundle.root() + "/My Renders";
+    fs::create_directories(folder);
+    e2e::Program program(bundle);
+    const std::string window = program.waitForMainWindow();
+    ASSERT_FALSE(window.empty()) << program.standardError();
+
+    program.key(window, "r");
+    const std::string dialog = program.waitForDialog();
+    ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
+    // The name field holds the default name, selected: replace it with a
+    // full path, which the dialog splits into folder and name.
+    program.key(dialog, "ctrl+a");
+    program.type(dialog, folder + "/take.png");
+    program.key(dialog, "Return");
+    ASSERT_TRUE(program.waitForDialogGone(dialog));
+
+    // 234 files with the default intervals; the folder's path is printed
+    // (spaces escaped) once the last one is written.
+    const std::string escaped = bundle.root() + "/My\\ Renders/\n";
+    EXPECT_TRUE(e2e::waitFor([&] { return program.standardOutput().find(escaped) != std::string::npos; }, 600))
+        << countFiles(folder) << " files so far";
+    EXPECT_EQ(countFiles(folder), 234u);
+    for (int frame = 0; frame < 234; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "take%04d.png", frame);
+        EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;
+    }
+
+    program.key(window, "Escape");
+    EXPECT_TRUE(program.waitForExit(60));
+}
+
+}  // namespace
