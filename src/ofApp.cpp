@@ -5,7 +5,7 @@
 #include "CaptionAnimation.h"
 #include "CaptionOutline.h"
 #include "LogoBlob.h"
-#include "ofFolderOpener.h"
+#include "RenderRecording.h"
 
 // Start-up, the per-frame caption animation and the screen composition.
 
@@ -41,14 +41,6 @@ void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
     ofCurveVertex(p[0].x, p[0].y);
     ofCurveVertex(p[0].x, p[0].y);
     ofEndShape(true);
-}
-
-// The directory a save dialog's choice points into: its path less its name.
-std::string chosenDirectory(const ofFileDialogResult& result) {
-    std::string path = result.getPath();
-    const std::size_t nameLength = result.getName().size();
-    path.erase(path.size() - std::min(nameLength, path.size()));
-    return path;
 }
 
 }  // namespace
@@ -224,22 +216,8 @@ void ofApp::update() {
     ofPopMatrix();
     captionFbo.end();
 
-    if (isRecording) {
-        save();
-        recordedFrameCount += 1;
-        recordFrameSlider = static_cast<int>(recordFrameSlider) + 1;
-        const long long renderLength = static_cast<long long>(static_cast<int>(inIntervalSlider)) +
-                                       static_cast<int>(showIntervalSlider) + static_cast<int>(outIntervalSlider);
-        if (static_cast<long long>(static_cast<int>(recordFrameSlider)) * 30 > renderLength) {
-            isRecording = false;
-            recordedFrameCount = 0;
-            messageLog.push_back("saving image: done");
-            messageLog.push_back("opening saved folder..");
-            std::cout << escapedSaveDirectory << std::endl;
-            const std::string directory = chosenDirectory(saveDialogResult);
-            if (!directory.empty()) ofOpenFolder(directory);
-        }
-    }
+    // While a render runs, the frame just drawn becomes its next file.
+    if (isRecording) recordRenderFrame(*this);
 }
 
 void ofApp::draw() {
