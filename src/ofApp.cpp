@@ -23,8 +23,7 @@ const std::size_t kLogLines = 20;
 std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int count) {
     std::vector<ofPolyline> contours;
     for (const ofPath& path : paths) {
-        ofPath copy = path;
-        for (const ofPolyline& line : copy.getOutline()) {
+        for (const ofPolyline& line : path.getOutline()) {
             contours.push_back(line.getResampledByCount(count));
         }
     }
