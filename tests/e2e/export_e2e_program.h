@@ -94,6 +94,7 @@ public:
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             exited_ = true;
+            status_ = status;
             return false;
         }
         return true;
@@ -102,6 +103,10 @@ public:
     bool waitForExit(double seconds) {
         return waitFor([this] { return !running(); }, seconds);
     }
+
+    // Ended by returning 0 from main, not by a signal (a crash while shutting
+    // down would lose nothing visible but is still a crash).
+    bool exitedCleanly() const { return exited_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
 
     std::vector<std::string> visibleWindows() {
         return words(run("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
@@ -156,6 +161,7 @@ private:
     const TempBundle& bundle_;
     pid_t pid_ = -1;
     bool exited_ = false;
+    int status_ = 0;
     std::string mainWindow_;
     std::string outPath_;
     std::string errPath_;

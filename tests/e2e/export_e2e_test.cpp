@@ -25,6 +25,7 @@ TEST(ExportEndToEnd, SKeySavesOnePngIntoTheDataFolder) {
 
     program.key(window, "Escape");
     ASSERT_TRUE(program.waitForExit(60));
+        EXPECT_TRUE(program.exitedCleanly());
     EXPECT_NE(program.standardOutput().find("0000.png\n"), std::string::npos);
 }
 
@@ -60,6 +61,7 @@ TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
 
     program.key(window, "Escape");
     EXPECT_TRUE(program.waitForExit(60));
+    EXPECT_TRUE(program.exitedCleanly());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ TEST(InputEndToEnd, NameDialogOkIsSavedAndCancelKeepsIt) {
 
         program.key(window, "Escape");
         ASSERT_TRUE(program.waitForExit(60));
+        EXPECT_TRUE(program.exitedCleanly());
         EXPECT_NE(program.standardOutput().find("Bye\n"), std::string::npos);
     }
     EXPECT_NE(TempBundle::readFile(bundle.dataFile("settings.xml")).find(name), std::string::npos);
@@ -37,6 +38,7 @@ TEST(InputEndToEnd, NameDialogOkIsSavedAndCancelKeepsIt) {
 
         program.key(window, "Escape");
         ASSERT_TRUE(program.waitForExit(60));
+        EXPECT_TRUE(program.exitedCleanly());
     }
     const std::string settings = TempBundle::readFile(bundle.dataFile("settings.xml"));
     EXPECT_NE(settings.find(name), std::string::npos);

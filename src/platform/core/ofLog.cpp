@@ -9,9 +9,11 @@ ofLogLevel& currentLevel() {
     return level;
 }
 
+// Never destroyed: objects held in statics may still log while the program
+// shuts down.
 std::shared_ptr<ofBaseLoggerChannel>& currentChannel() {
-    static std::shared_ptr<ofBaseLoggerChannel> channel = std::make_shared<ofConsoleLoggerChannel>();
-    return channel;
+    static auto* channel = new std::shared_ptr<ofBaseLoggerChannel>(std::make_shared<ofConsoleLoggerChannel>());
+    return *channel;
 }
 
 }  // namespace

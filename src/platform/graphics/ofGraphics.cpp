@@ -1,6 +1,7 @@
 #include "ofGraphics.h"
 
 #include <GL/glew.h>
+#include <GL/glx.h>
 #include <GLFW/glfw3.h>
 
 #include <optional>
@@ -74,7 +75,7 @@ void applyStyle() {
 
 namespace ofgl {
 
-bool hasCurrentContext() { return glfwGetCurrentContext() != nullptr; }
+bool hasCurrentContext() { return glXGetCurrentContext() != nullptr; }
 
 }  // namespace ofgl
 
