@@ -76,3 +76,24 @@ CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int
     }
     return frame;
 }
+
+void stepPhaseBySpaceKey(int& phase, int& revealed, int totalPoints) {
+    switch (phase) {
+        case CAPTION_PHASE_IN:
+            phase = CAPTION_PHASE_SHOW;
+            break;
+        case CAPTION_PHASE_OUT:
+            phase = CAPTION_PHASE_HIDDEN;
+            break;
+        case CAPTION_PHASE_SHOW:
+            phase = CAPTION_PHASE_OUT;
+            revealed = totalPoints;
+            break;
+        case CAPTION_PHASE_HIDDEN:
+            phase = CAPTION_PHASE_IN;
+            revealed = 0;
+            break;
+        default:
+            break;
+    }
+}

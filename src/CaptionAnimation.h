@@ -60,3 +60,8 @@ struct CaptionFrame {
 // and decides the phase of the next frame. `drawnPoints` is the number of
 // outline points the frame's outline drawing visits (the name's point count).
 CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int drawnPoints);
+
+// The space key's step, independent of the frame-driven one: In -> Show ->
+// Out -> Hidden -> In. Out untraces from the whole outline and In traces
+// afresh; an unknown phase stays as it is.
+void stepPhaseBySpaceKey(int& phase, int& revealed, int totalPoints);

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <string>
 
+#include "CaptionAnimation.h"
 #include "OutputNaming.h"
 #include "RenderRecording.h"
 #include "ofApp.h"
@@ -15,7 +16,6 @@ namespace {
 int failedRenderFrames = 0;
 
 const int kTimelineUnitsPerFrame = 30;
-const int kPhaseIn = 1;
 
 // Writes the caption layer as the last update drew it; false when no file
 // was written (a failure line has then been logged after "saving file: ").
@@ -60,7 +60,7 @@ void ofApp::startRecording() {
         isRecording = true;
         recordedFrameCount = 0;
         recordFrameSlider = 0;
-        animationPhase = kPhaseIn;
+        animationPhase = CAPTION_PHASE_IN;
         failedRenderFrames = 0;
     }
 }

@@ -1,14 +1,13 @@
 #include <algorithm>
 #include <string>
 
+#include "CaptionAnimation.h"
 #include "DropTypes.h"
 #include "ofApp.h"
 
 // Keyboard, mouse, text dialogs and dropped files.
 
 namespace {
-
-enum Phase { kIn = 1, kOut = 2, kShow = 3, kHidden = 4 };
 
 const int kNameFontSize = 64;
 const int kAffiliationFontSize = 18;
@@ -25,25 +24,7 @@ void ofApp::windowResized(int, int) {}
 void ofApp::keyPressed(int key) {
     switch (key) {
         case ' ':
-            switch (animationPhase) {
-                case kIn:
-                    animationPhase = kShow;
-                    break;
-                case kOut:
-                    animationPhase = kHidden;
-                    break;
-                case kShow:
-                    animationPhase = kOut;
-                    // Out untraces from the complete outline.
-                    revealedPoints = totalOutlinePoints;
-                    break;
-                case kHidden:
-                    animationPhase = kIn;
-                    revealedPoints = 0;
-                    break;
-                default:
-                    break;
-            }
+            stepPhaseBySpaceKey(animationPhase, revealedPoints, totalOutlinePoints);
             break;
         case 'C':
             changeAffiliationString();
