@@ -5,20 +5,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh"
-BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
-
-run_tests() {
-  # The fuzzers run first so that the test runner's summary closes the output.
-  if [ -x "$ROOT/scripts/fuzz.sh" ]; then
-    "$ROOT/scripts/fuzz.sh"
-  fi
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
-}
+export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 if [ -z "${DISPLAY:-}" ]; then
-  export -f run_tests
-  export ROOT BUILD_DIR
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c run_tests
-else
-  run_tests
+  echo "test: no display found; running the tests on a virtual X display (Xvfb)"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$ROOT/scripts/run-tests.sh"
 fi
+exec "$ROOT/scripts/run-tests.sh"
