@@ -8,10 +8,11 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 run_tests() {
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+  # The fuzzers run first so that the test runner's summary closes the output.
   if [ -x "$ROOT/scripts/fuzz.sh" ]; then
     "$ROOT/scripts/fuzz.sh"
   fi
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
 }
 
 if [ -z "${DISPLAY:-}" ]; then

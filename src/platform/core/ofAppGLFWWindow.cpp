@@ -1,0 +1,213 @@
+#include "ofAppGLFWWindow.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+
+#include "ofEvents.h"
+#include "ofGlfwInput.h"
+#include "ofLog.h"
+#include "ofMainLoop.h"
+
+namespace of_detail {
+namespace {
+
+struct WindowState {
+    GLFWwindow* handle = nullptr;
+    int requestedWidth = 0;
+    int requestedHeight = 0;
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    int heldButton = -1;  // the button a cursor move drags with
+    bool inputEnabled = true;
+    ofGlfwKeyTranslator keys;
+};
+
+WindowState& state() {
+    static WindowState s;
+    return s;
+}
+
+void onError(int code, const char* description) {
+    ofLogError("ofAppGLFWWindow") << "GLFW error " << code << ": " << (description ? description : "");
+}
+
+void refreshFramebufferSize() {
+    auto& s = state();
+    if (s.handle) glfwGetFramebufferSize(s.handle, &s.framebufferWidth, &s.framebufferHeight);
+}
+
+void cursorPosition(double& x, double& y) {
+    x = y = 0;
+    if (state().handle) glfwGetCursorPos(state().handle, &x, &y);
+}
+
+void deliverKey(const ofKeyDelivery& d) {
+    if (d.kind == ofKeyDelivery::Press) ofEvents().notifyKeyPressed(d.key, d.isRepeat);
+    else if (d.kind == ofKeyDelivery::Release) ofEvents().notifyKeyReleased(d.key);
+}
+
+void onKey(GLFWwindow*, int key, int scancode, int action, int /*mods*/) {
+    if (!state().inputEnabled) return;
+    deliverKey(state().keys.onKey(key, scancode, action));
+}
+
+void onChar(GLFWwindow*, unsigned int codepoint) {
+    if (!state().inputEnabled) return;
+    deliverKey(state().keys.onChar(codepoint));
+}
+
+void onCursor(GLFWwindow*, double x, double y) {
+    if (!state().inputEnabled) return;
+    auto& events = ofEvents();
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    if (events.getMousePressed()) {
+        events.notifyMouseDragged(ix, iy, state().heldButton < 0 ? 0 : state().heldButton);
+    } else {
+        events.notifyMouseMoved(ix, iy);
+    }
+}
+
+void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
+    if (!state().inputEnabled) return;
+    double x, y;
+    cursorPosition(x, y);
+    const int b = ofMouseButtonFromGlfw(button);
+    if (action == GLFW_PRESS) {
+        state().heldButton = b;
+        ofEvents().notifyMousePressed(static_cast<int>(x), static_cast<int>(y), b);
+    } else {
+        ofEvents().notifyMouseReleased(static_cast<int>(x), static_cast<int>(y), b);
+        if (state().heldButton == b) state().heldButton = -1;
+    }
+}
+
+void onScroll(GLFWwindow*, double sx, double sy) {
+    if (!state().inputEnabled) return;
+    double x, y;
+    cursorPosition(x, y);
+    ofEvents().notifyMouseScrolled(static_cast<int>(x), static_cast<int>(y), static_cast<float>(sx),
+                                   static_cast<float>(sy));
+}
+
+void onEnter(GLFWwindow*, int entered) {
+    if (!state().inputEnabled) return;
+    double x, y;
+    cursorPosition(x, y);
+    if (entered) ofEvents().notifyMouseEntered(static_cast<int>(x), static_cast<int>(y));
+    else ofEvents().notifyMouseExited(static_cast<int>(x), static_cast<int>(y));
+}
+
+void onDrop(GLFWwindow*, int count, const char** paths) {
+    if (!state().inputEnabled) return;
+    double x, y;
+    cursorPosition(x, y);
+    ofEvents().notifyDragEvent(ofMakeDragInfo(count, paths, x, y));
+}
+
+void onFramebufferSize(GLFWwindow*, int width, int height) {
+    state().framebufferWidth = width;
+    state().framebufferHeight = height;
+    ofEvents().notifyWindowResized(width, height);
+}
+
+void onClose(GLFWwindow*) { windowCloseRequested(); }
+
+}  // namespace
+
+void openWindow(int width, int height, bool fullscreen) {
+    auto& s = state();
+    s.requestedWidth = width;
+    s.requestedHeight = height;
+    if (s.handle) {
+        int w = 0, h = 0;
+        glfwGetWindowSize(s.handle, &w, &h);
+        if (w != width || h != height) {
+            glfwSetWindowSize(s.handle, width, height);
+            glfwPollEvents();
+        }
+        refreshFramebufferSize();
+        return;
+    }
+
+    glfwSetErrorCallback(onError);
+    if (!glfwInit()) {
+        ofLogFatalError("ofAppGLFWWindow") << "cannot open a window: no display";
+        std::exit(EXIT_FAILURE);
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    glfwWindowHint(GLFW_STENCIL_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    s.handle = glfwCreateWindow(width, height, "", monitor, nullptr);
+    if (!s.handle) {
+        ofLogFatalError("ofAppGLFWWindow") << "cannot create a " << width << "x" << height
+                                            << " window with an OpenGL 2.1 context";
+        glfwTerminate();
+        std::exit(EXIT_FAILURE);
+    }
+    glfwMakeContextCurrent(s.handle);
+    glewExperimental = GL_TRUE;
+    GLenum glewResult = glewInit();
+    if (glewResult != GLEW_OK) {
+        ofLogError("ofAppGLFWWindow") << "GLEW: " << reinterpret_cast<const char*>(glewGetErrorString(glewResult));
+    }
+
+    glfwSetKeyCallback(s.handle, onKey);
+    glfwSetCharCallback(s.handle, onChar);
+    glfwSetCursorPosCallback(s.handle, onCursor);
+    glfwSetMouseButtonCallback(s.handle, onMouseButton);
+    glfwSetScrollCallback(s.handle, onScroll);
+    glfwSetCursorEnterCallback(s.handle, onEnter);
+    glfwSetDropCallback(s.handle, onDrop);
+    glfwSetFramebufferSizeCallback(s.handle, onFramebufferSize);
+    glfwSetWindowCloseCallback(s.handle, onClose);
+    refreshFramebufferSize();
+}
+
+void closeWindow() {
+    auto& s = state();
+    if (!s.handle) return;
+    glfwDestroyWindow(s.handle);
+    s.handle = nullptr;
+    glfwTerminate();
+}
+
+GLFWwindow* window() { return state().handle; }
+
+bool windowShouldClose() { return state().handle && glfwWindowShouldClose(state().handle); }
+
+void setWindowShouldClose(bool close) {
+    if (state().handle) glfwSetWindowShouldClose(state().handle, close ? GLFW_TRUE : GLFW_FALSE);
+}
+
+int windowWidth() { return state().handle ? state().framebufferWidth : state().requestedWidth; }
+int windowHeight() { return state().handle ? state().framebufferHeight : state().requestedHeight; }
+
+void swapBuffers() {
+    if (state().handle) glfwSwapBuffers(state().handle);
+}
+
+void pollEvents() {
+    if (state().handle) glfwPollEvents();
+}
+
+void applyVerticalSync(bool sync) {
+    if (state().handle) glfwSwapInterval(sync ? 1 : 0);
+}
+
+void setWindowInputEnabled(bool enabled) { state().inputEnabled = enabled; }
+
+void windowCloseRequested() {
+    setWindowShouldClose(true);
+    if (AppSession* session = AppSession::current()) session->requestExit();
+}
+
+}  // namespace of_detail

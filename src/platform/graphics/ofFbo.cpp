@@ -1,0 +1,179 @@
+#include "ofFbo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "ofGLState.h"
+#include "ofLog.h"
+
+struct ofFbo::Saved {
+    GLint framebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLfloat projection[16];
+    GLfloat modelview[16];
+    ofStyle style;
+};
+
+namespace {
+
+// table[a][c] = round(c * 255 / a), clamped to 255.
+const std::array<std::array<unsigned char, 256>, 256>& unpremultiplyTable() {
+    static const auto table = [] {
+        std::array<std::array<unsigned char, 256>, 256> t{};
+        for (int a = 1; a < 256; ++a) {
+            for (int c = 0; c < 256; ++c) t[a][c] = static_cast<unsigned char>(std::min(255, (c * 255 + a / 2) / a));
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void ofUnpremultiplyRGBA(unsigned char* rgba, std::size_t pixelCount) {
+    const auto& table = unpremultiplyTable();
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        unsigned char* p = rgba + i * 4;
+        const unsigned char a = p[3];
+        if (a == 0 || a == 255) continue;
+        const auto& row = table[a];
+        p[0] = row[p[0]];
+        p[1] = row[p[1]];
+        p[2] = row[p[2]];
+    }
+}
+
+ofFbo::~ofFbo() { clear(); }
+
+void ofFbo::clear() {
+    if (saved_) end();
+    if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
+    fbo_ = 0;
+    texture_.clear();
+    width_ = height_ = 0;
+}
+
+void ofFbo::allocate(int width, int height, int internalformat, int numSamples) {
+    clear();
+    if (numSamples > 0) ofLogWarning("ofFbo") << "allocate(): multisampling is not supported, using 0 samples";
+    if (width <= 0 || height <= 0) {
+        ofLogError("ofFbo") << "allocate(): invalid size " << width << "x" << height;
+        return;
+    }
+    if (!glGenFramebuffers) {
+        ofLogError("ofFbo") << "allocate(): framebuffer objects are not available";
+        return;
+    }
+    texture_.allocate(width, height, internalformat == GL_RGBA ? GL_RGBA8 : internalformat);
+    texture_.setBottomUp(true);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.getTextureId(), 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        // A new layer starts transparent.
+        GLfloat clearColor[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ofLogError("ofFbo") << "allocate(): framebuffer incomplete, status 0x" << std::hex << status;
+        glDeleteFramebuffers(1, &fbo_);
+        fbo_ = 0;
+        texture_.clear();
+        return;
+    }
+    width_ = width;
+    height_ = height;
+}
+
+void ofFbo::begin(bool setupScreen) {
+    if (fbo_ == 0) {
+        ofLogError("ofFbo") << "begin(): layer not allocated";
+        return;
+    }
+    if (saved_) {
+        ofLogError("ofFbo") << "begin(): already drawing into this layer";
+        return;
+    }
+    saved_ = new Saved;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved_->framebuffer);
+    glGetIntegerv(GL_VIEWPORT, saved_->viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, saved_->projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, saved_->modelview);
+    saved_->style = ofGetStyle();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    ofgl::pushLayerTarget(width_, height_);
+    ofgl::applyBlendMode();
+    if (setupScreen) ofSetupScreen();
+}
+
+void ofFbo::end() {
+    if (!saved_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved_->framebuffer));
+    ofgl::popLayerTarget();
+    glViewport(saved_->viewport[0], saved_->viewport[1], saved_->viewport[2], saved_->viewport[3]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(saved_->projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(saved_->modelview);
+    ofSetStyle(saved_->style);
+    delete saved_;
+    saved_ = nullptr;
+}
+
+void ofFbo::draw(float x, float y, float w, float h) const {
+    if (fbo_ == 0) return;
+    // The layer holds premultiplied colour: tint with a premultiplied colour
+    // and blend source-over for premultiplied sources.
+    ofgl::BlendScope blend(ofgl::BlendScope::Premultiplied);
+    const ofStyle& st = ofGetStyle();
+    const float a = std::clamp(st.a / 255.0f, 0.0f, 1.0f);
+    glColor4f(std::clamp(st.r / 255.0f, 0.0f, 1.0f) * a, std::clamp(st.g / 255.0f, 0.0f, 1.0f) * a,
+              std::clamp(st.b / 255.0f, 0.0f, 1.0f) * a, a);
+    texture_.drawQuad(x, y, w, h);
+    ofgl::applyColor();
+}
+
+void ofFbo::readToPixels(ofPixels& pixels, int attachmentPoint) const {
+    if (fbo_ == 0) {
+        ofLogError("ofFbo") << "readToPixels(): layer not allocated";
+        return;
+    }
+    if (attachmentPoint != 0) ofLogWarning("ofFbo") << "readToPixels(): only attachment 0 exists";
+    if (pixels.getWidth() != static_cast<std::size_t>(width_) || pixels.getHeight() != static_cast<std::size_t>(height_) ||
+        pixels.getNumChannels() != 4) {
+        pixels.allocate(width_, height_, OF_IMAGE_COLOR_ALPHA);
+    }
+    GLint previous = 0, packAlignment = 4;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.getData());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+
+    // GL rows run bottom up; the caller gets the top row first, straight alpha.
+    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    std::vector<unsigned char> swap(stride);
+    unsigned char* data = pixels.getData();
+    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = data + top * stride;
+        unsigned char* b = data + bottom * stride;
+        std::memcpy(swap.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, swap.data(), stride);
+    }
+    ofUnpremultiplyRGBA(data, static_cast<std::size_t>(width_) * height_);
+}

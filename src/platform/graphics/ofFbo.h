@@ -1,0 +1,54 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include "ofGraphics.h"
+#include "ofPixels.h"
+#include "ofTexture.h"
+
+// An off-screen RGBA layer (8 bits a channel). Drawing between begin() and
+// end() goes into it. Inside the layer, alpha blending keeps premultiplied
+// colour with coverage alpha (colour: SRC_ALPHA, ONE_MINUS_SRC_ALPHA; alpha:
+// ONE, ONE_MINUS_SRC_ALPHA), so the layer composites correctly later:
+// draw() uses premultiplied blending and readToPixels() returns straight
+// alpha.
+class ofFbo {
+public:
+    ofFbo() = default;
+    ~ofFbo();
+    ofFbo(const ofFbo&) = delete;
+    ofFbo& operator=(const ofFbo&) = delete;
+
+    void allocate(int width, int height, int internalformat = GL_RGBA, int numSamples = 0);
+    bool isAllocated() const { return fbo_ != 0; }
+    void clear();
+
+    // Saves the view (viewport and matrices) and the whole drawing style,
+    // binds the layer and, with setupScreen, sets screen coordinates over it
+    // (origin top left, y down).
+    void begin(bool setupScreen = true);
+    // Restores the binding, view and style that begin() saved.
+    void end();
+
+    // The layer drawn upright into the rectangle, premultiplied blending.
+    void draw(float x, float y, float w, float h) const;
+    void draw(float x, float y) const { draw(x, y, getWidth(), getHeight()); }
+    // RGBA, top row first, straight (un-premultiplied) alpha.
+    void readToPixels(ofPixels& pixels, int attachmentPoint = 0) const;
+
+    float getWidth() const { return static_cast<float>(width_); }
+    float getHeight() const { return static_cast<float>(height_); }
+    const ofTexture& getTexture() const { return texture_; }
+    ofTexture& getTexture() { return texture_; }
+
+private:
+    struct Saved;
+    GLuint fbo_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    ofTexture texture_;
+    Saved* saved_ = nullptr;  // owned; set between begin() and end()
+};
+
+// Turns premultiplied RGBA bytes into straight alpha in place.
+void ofUnpremultiplyRGBA(unsigned char* rgba, std::size_t pixelCount);

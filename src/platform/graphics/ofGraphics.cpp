@@ -1,0 +1,343 @@
+#include "ofGraphics.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <optional>
+
+#include "ofGLState.h"
+#include "ofPath.h"
+#include "ofPolyline.h"
+#include "ofShapeBuilder.h"
+#include "ofTessellator.h"
+
+namespace {
+
+struct Target {
+    int width;
+    int height;
+};
+
+struct RendererState {
+    ofStyle style;
+    std::vector<ofStyle> styleStack;
+    std::vector<Target> layers;
+    ofShapeBuilder shape;
+};
+
+RendererState& state() {
+    static RendererState s;
+    return s;
+}
+
+// Line drawing: smoothing blends and smooths the strip; the style's width
+// is used. Everything touched is put back afterwards.
+void drawLineStrip(GLenum mode, const std::vector<ofPoint>& points) {
+    if (points.size() < 2) return;
+    const ofStyle& st = state().style;
+    std::optional<ofgl::BlendScope> blend;
+    if (st.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    const GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH);
+    GLint hint = GL_DONT_CARE;
+    glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
+    GLfloat width = 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    if (st.smoothing) {
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    } else {
+        glDisable(GL_LINE_SMOOTH);
+    }
+    glLineWidth(st.lineWidth);
+    ofgl::drawPoints(mode, points);
+    glLineWidth(width);
+    glHint(GL_LINE_SMOOTH_HINT, static_cast<GLenum>(hint));
+    if (wasSmooth) glEnable(GL_LINE_SMOOTH); else glDisable(GL_LINE_SMOOTH);
+}
+
+void drawTriangles(const std::vector<ofPoint>& triangles, bool forceAlphaWhenSmoothing) {
+    if (triangles.empty()) return;
+    std::optional<ofgl::BlendScope> blend;
+    if (forceAlphaWhenSmoothing && state().style.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    ofgl::drawPoints(GL_TRIANGLES, triangles);
+}
+
+void applyStyle() {
+    const ofStyle& st = state().style;
+    ofgl::applyColor();
+    glLineWidth(st.lineWidth);
+    ofgl::applyBlendMode();
+    if (st.antialiasing) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
+}
+
+}  // namespace
+
+namespace ofgl {
+
+void pushLayerTarget(int width, int height) { state().layers.push_back({width, height}); }
+void popLayerTarget() {
+    if (!state().layers.empty()) state().layers.pop_back();
+}
+bool drawingIntoLayer() { return !state().layers.empty(); }
+
+void applyBlendMode() {
+    switch (state().style.blendingMode) {
+        case OF_BLENDMODE_DISABLED:
+            glDisable(GL_BLEND);
+            return;
+        case OF_BLENDMODE_ALPHA:
+            glEnable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            if (drawingIntoLayer()) {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            return;
+        case OF_BLENDMODE_ADD:
+            glEnable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            return;
+        case OF_BLENDMODE_SUBTRACT:
+            glEnable(GL_BLEND);
+            glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            return;
+        case OF_BLENDMODE_MULTIPLY:
+            glEnable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+            return;
+        case OF_BLENDMODE_SCREEN:
+            glEnable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
+            return;
+    }
+}
+
+void applyColor() {
+    const ofStyle& st = state().style;
+    glColor4f(st.r / 255.0f, st.g / 255.0f, st.b / 255.0f, st.a / 255.0f);
+}
+
+BlendScope::BlendScope(Kind kind) {
+    enabled_ = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb_);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb_);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha_);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha_);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eqRgb_);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eqAlpha_);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    if (kind == Premultiplied) {
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (drawingIntoLayer()) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+BlendScope::~BlendScope() {
+    glBlendEquationSeparate(static_cast<GLenum>(eqRgb_), static_cast<GLenum>(eqAlpha_));
+    glBlendFuncSeparate(static_cast<GLenum>(srcRgb_), static_cast<GLenum>(dstRgb_), static_cast<GLenum>(srcAlpha_),
+                        static_cast<GLenum>(dstAlpha_));
+    if (enabled_) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+}
+
+void drawPoints(GLenum mode, const std::vector<ofPoint>& points) {
+    if (points.empty()) return;
+    static_assert(sizeof(ofPoint) == 3 * sizeof(float), "ofPoint must be three packed floats");
+    applyColor();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(ofPoint), points.data());
+    glDrawArrays(mode, 0, static_cast<GLsizei>(points.size()));
+    glPopClientAttrib();
+}
+
+}  // namespace ofgl
+
+const ofStyle& ofGetStyle() { return state().style; }
+
+void ofSetStyle(const ofStyle& style) {
+    state().style = style;
+    applyStyle();
+}
+
+void ofPushStyle() { state().styleStack.push_back(state().style); }
+
+void ofPopStyle() {
+    auto& stack = state().styleStack;
+    if (stack.empty()) return;
+    ofStyle top = stack.back();
+    stack.pop_back();
+    ofSetStyle(top);
+}
+
+void ofSetColor(int r, int g, int b, int a) {
+    ofStyle& st = state().style;
+    st.r = static_cast<float>(r);
+    st.g = static_cast<float>(g);
+    st.b = static_cast<float>(b);
+    st.a = static_cast<float>(a);
+    ofgl::applyColor();
+}
+void ofSetColor(const ofColor& c) { ofSetColor(c.r, c.g, c.b, c.a); }
+void ofSetColor(const ofColor& c, int alpha) { ofSetColor(c.r, c.g, c.b, alpha); }
+void ofSetColor(int gray) { ofSetColor(gray, gray, gray, 255); }
+
+void ofFill() { state().style.fill = true; }
+void ofNoFill() { state().style.fill = false; }
+bool ofGetFill() { return state().style.fill; }
+
+void ofSetLineWidth(float width) {
+    state().style.lineWidth = width;
+    glLineWidth(width);
+}
+
+void ofSetPolyMode(ofPolyWindingMode mode) { state().style.polyMode = mode; }
+ofPolyWindingMode ofGetPolyMode() { return state().style.polyMode; }
+
+void ofEnableBlendMode(ofBlendMode mode) {
+    state().style.blendingMode = mode;
+    ofgl::applyBlendMode();
+}
+void ofDisableBlendMode() { ofEnableBlendMode(OF_BLENDMODE_DISABLED); }
+ofBlendMode ofGetBlendMode() { return state().style.blendingMode; }
+void ofEnableAlphaBlending() { ofEnableBlendMode(OF_BLENDMODE_ALPHA); }
+void ofDisableAlphaBlending() { ofDisableBlendMode(); }
+
+void ofEnableSmoothing() { state().style.smoothing = true; }
+void ofDisableSmoothing() { state().style.smoothing = false; }
+bool ofGetSmoothing() { return state().style.smoothing; }
+
+void ofEnableAntiAliasing() {
+    state().style.antialiasing = true;
+    glEnable(GL_MULTISAMPLE);
+}
+void ofDisableAntiAliasing() {
+    state().style.antialiasing = false;
+    glDisable(GL_MULTISAMPLE);
+}
+
+void ofClear(float r, float g, float b, float a) {
+    GLfloat previous[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(previous[0], previous[1], previous[2], previous[3]);
+}
+
+void ofBackground(const ofColor& color) {
+    state().style.bgColor = color;
+    ofClear(color.r, color.g, color.b, color.a);
+}
+void ofBackground(int r, int g, int b, int a) {
+    ofBackground(ofColor(static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b),
+                         static_cast<unsigned char>(a)));
+}
+void ofBackground(int gray) { ofBackground(gray, gray, gray, 255); }
+ofColor ofGetBackgroundColor() { return state().style.bgColor; }
+
+void ofPushMatrix() {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+}
+void ofPopMatrix() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+void ofTranslate(float x, float y, float z) {
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(x, y, z);
+}
+void ofTranslate(const ofPoint& p) { ofTranslate(p.x, p.y, p.z); }
+void ofScale(float x, float y, float z) {
+    glMatrixMode(GL_MODELVIEW);
+    glScalef(x, y, z);
+}
+
+int ofGetViewportWidth() {
+    if (!state().layers.empty()) return state().layers.back().width;
+    int w = 0, h = 0;
+    if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetFramebufferSize(window, &w, &h);
+    return w;
+}
+
+int ofGetViewportHeight() {
+    if (!state().layers.empty()) return state().layers.back().height;
+    int w = 0, h = 0;
+    if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetFramebufferSize(window, &w, &h);
+    return h;
+}
+
+void ofViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+
+void ofSetupScreenOrtho(float width, float height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, height, 0.0, -1000.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ofSetupScreen() {
+    const int w = ofGetViewportWidth();
+    const int h = ofGetViewportHeight();
+    ofViewport(0, 0, w, h);
+    ofSetupScreenOrtho(static_cast<float>(w), static_cast<float>(h));
+}
+
+void ofBeginShape() { state().shape.begin(); }
+void ofVertex(float x, float y) { state().shape.vertex(ofPoint(x, y)); }
+void ofVertex(const ofPoint& p) { state().shape.vertex(p); }
+void ofCurveVertex(float x, float y) { state().shape.curveVertex(ofPoint(x, y)); }
+void ofCurveVertex(const ofPoint& p) { state().shape.curveVertex(p); }
+
+void ofEndShape(bool close) {
+    ofPolyline line = state().shape.end(close);
+    if (state().style.fill) {
+        line.setClosed(true);
+        ofDrawContours({line}, state().style.polyMode, true);
+    } else {
+        ofDrawPolyline(line);
+    }
+}
+
+void ofDrawPolyline(const ofPolyline& line) {
+    drawLineStrip(line.isClosed() ? GL_LINE_LOOP : GL_LINE_STRIP, line.getVertices());
+}
+
+void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled) {
+    if (filled) {
+        drawTriangles(ofTessellate(contours, mode), true);
+    } else {
+        for (const auto& c : contours) ofDrawPolyline(c);
+    }
+}
+
+void ofDrawRectangle(float x, float y, float w, float h) {
+    const std::vector<ofPoint> corners{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    if (state().style.fill) {
+        // Filled rectangles follow the blend mode in force, smoothing or not.
+        ofgl::drawPoints(GL_QUADS, corners);
+    } else {
+        drawLineStrip(GL_LINE_LOOP, corners);
+    }
+}
+void ofDrawRectangle(const ofRectangle& r) { ofDrawRectangle(r.x, r.y, r.width, r.height); }
+
+void ofDrawLine(float x1, float y1, float x2, float y2) { drawLineStrip(GL_LINES, {{x1, y1}, {x2, y2}}); }
+
+void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
+    const std::vector<ofPoint> pts{{x1, y1}, {x2, y2}, {x3, y3}};
+    if (state().style.fill) {
+        drawTriangles(pts, true);
+    } else {
+        drawLineStrip(GL_LINE_LOOP, pts);
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <vector>
+
+#include "ofColor.h"
+#include "ofRectangle.h"
+#include "ofVec3f.h"
+
+enum ofBlendMode {
+    OF_BLENDMODE_DISABLED = 0,
+    OF_BLENDMODE_ALPHA,
+    OF_BLENDMODE_ADD,
+    OF_BLENDMODE_SUBTRACT,
+    OF_BLENDMODE_MULTIPLY,
+    OF_BLENDMODE_SCREEN,
+};
+
+enum ofPolyWindingMode {
+    OF_POLY_WINDING_ODD = 0,
+    OF_POLY_WINDING_NONZERO,
+    OF_POLY_WINDING_POSITIVE,
+    OF_POLY_WINDING_NEGATIVE,
+    OF_POLY_WINDING_ABS_GEQ_TWO,
+};
+
+// The drawing style. Colour components are kept as given (0-255 scale, not
+// clamped): the pipeline divides by 255 and clamps, so an alpha of 1277
+// draws opaque and a negative one transparent.
+struct ofStyle {
+    float r = 255.0f;
+    float g = 255.0f;
+    float b = 255.0f;
+    float a = 255.0f;
+    bool fill = true;
+    float lineWidth = 1.0f;
+    ofPolyWindingMode polyMode = OF_POLY_WINDING_ODD;
+    ofBlendMode blendingMode = OF_BLENDMODE_DISABLED;
+    bool smoothing = false;
+    bool antialiasing = false;
+    ofColor bgColor = ofColor(200, 200, 200, 255);
+};
+
+const ofStyle& ofGetStyle();
+// Makes the style current, GL state included.
+void ofSetStyle(const ofStyle& style);
+void ofPushStyle();
+void ofPopStyle();
+
+void ofSetColor(int r, int g, int b, int a = 255);
+void ofSetColor(const ofColor& color);
+void ofSetColor(const ofColor& color, int alpha);
+void ofSetColor(int gray);
+
+void ofFill();
+void ofNoFill();
+bool ofGetFill();
+void ofSetLineWidth(float width);
+void ofSetPolyMode(ofPolyWindingMode mode);
+ofPolyWindingMode ofGetPolyMode();
+
+void ofEnableBlendMode(ofBlendMode mode);
+void ofDisableBlendMode();
+ofBlendMode ofGetBlendMode();
+void ofEnableAlphaBlending();
+void ofDisableAlphaBlending();
+// Line smoothing; while on, shapes, line strips, text and textures are drawn
+// alpha-blended whatever blend mode is in force.
+void ofEnableSmoothing();
+void ofDisableSmoothing();
+bool ofGetSmoothing();
+void ofEnableAntiAliasing();
+void ofDisableAntiAliasing();
+
+// Clears colour and depth of the current target to the colour (each
+// component / 255) and remembers it as the background colour.
+void ofBackground(const ofColor& color);
+void ofBackground(int r, int g, int b, int a = 255);
+void ofBackground(int gray);
+ofColor ofGetBackgroundColor();
+// Clears the current target; components on the 0-255 scale.
+void ofClear(float r, float g, float b, float a = 0.0f);
+
+void ofPushMatrix();
+void ofPopMatrix();
+void ofTranslate(float x, float y, float z = 0.0f);
+void ofTranslate(const ofPoint& p);
+void ofScale(float x, float y, float z = 1.0f);
+
+// Viewport over the whole current target (window or bound layer),
+// orthographic projection, origin top left, y down.
+void ofSetupScreen();
+void ofSetupScreenOrtho(float width, float height);
+void ofViewport(int x, int y, int width, int height);
+// Size of the current drawing target: the bound layer, else the window's
+// framebuffer.
+int ofGetViewportWidth();
+int ofGetViewportHeight();
+
+void ofBeginShape();
+void ofVertex(float x, float y);
+void ofVertex(const ofPoint& p);
+void ofCurveVertex(float x, float y);
+void ofCurveVertex(const ofPoint& p);
+void ofEndShape(bool close = false);
+
+void ofDrawRectangle(float x, float y, float w, float h);
+void ofDrawRectangle(const ofRectangle& rect);
+void ofDrawLine(float x1, float y1, float x2, float y2);
+void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
+
+class ofPolyline;
+class ofPath;
+// Polyline as a line strip (loop when closed) in the current colour.
+void ofDrawPolyline(const ofPolyline& line);
+// Contours filled with the winding rule (fill on) or outlined (fill off).
+void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled);

@@ -1,0 +1,183 @@
+#include "ofImage.h"
+
+#include <FreeImage.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "ofFileUtils.h"
+#include "ofLog.h"
+#include "ofPngWriter.h"
+
+namespace {
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP* b) const {
+        if (b) FreeImage_Unload(b);
+    }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+// FreeImage keeps rows bottom up and, on little-endian machines, BGR(A).
+bool bitmapToPixels(FIBITMAP* source, ofPixels& pixels) {
+    Bitmap rgba(FreeImage_ConvertTo32Bits(source));
+    if (!rgba) return false;
+    const unsigned w = FreeImage_GetWidth(rgba.get());
+    const unsigned h = FreeImage_GetHeight(rgba.get());
+    if (w == 0 || h == 0) return false;
+    pixels.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
+    for (unsigned y = 0; y < h; ++y) {
+        const BYTE* src = FreeImage_GetScanLine(rgba.get(), static_cast<int>(h - 1 - y));
+        unsigned char* dst = pixels.getData() + static_cast<std::size_t>(y) * w * 4;
+        for (unsigned x = 0; x < w; ++x) {
+            dst[x * 4 + 0] = src[x * 4 + FI_RGBA_RED];
+            dst[x * 4 + 1] = src[x * 4 + FI_RGBA_GREEN];
+            dst[x * 4 + 2] = src[x * 4 + FI_RGBA_BLUE];
+            dst[x * 4 + 3] = src[x * 4 + FI_RGBA_ALPHA];
+        }
+    }
+    return true;
+}
+
+Bitmap pixelsToBitmap(const ofPixels& pixels) {
+    const unsigned w = static_cast<unsigned>(pixels.getWidth());
+    const unsigned h = static_cast<unsigned>(pixels.getHeight());
+    const std::size_t ch = pixels.getNumChannels();
+    Bitmap bitmap(FreeImage_Allocate(static_cast<int>(w), static_cast<int>(h), static_cast<int>(ch * 8)));
+    if (!bitmap) return bitmap;
+    for (unsigned y = 0; y < h; ++y) {
+        BYTE* dst = FreeImage_GetScanLine(bitmap.get(), static_cast<int>(h - 1 - y));
+        const unsigned char* src = pixels.getData() + static_cast<std::size_t>(y) * w * ch;
+        for (unsigned x = 0; x < w; ++x) {
+            if (ch == 1) {
+                dst[x] = src[x];
+                continue;
+            }
+            dst[x * ch + FI_RGBA_RED] = src[x * ch + 0];
+            dst[x * ch + FI_RGBA_GREEN] = src[x * ch + 1];
+            dst[x * ch + FI_RGBA_BLUE] = src[x * ch + 2];
+            if (ch == 4) dst[x * ch + FI_RGBA_ALPHA] = src[x * ch + 3];
+        }
+    }
+    return bitmap;
+}
+
+int saveFlags(FREE_IMAGE_FORMAT format, ofImageQualityType quality) {
+    if (format != FIF_JPEG) return 0;
+    switch (quality) {
+        case OF_IMAGE_QUALITY_WORST: return JPEG_QUALITYBAD;
+        case OF_IMAGE_QUALITY_LOW: return JPEG_QUALITYAVERAGE;
+        case OF_IMAGE_QUALITY_MEDIUM: return JPEG_QUALITYNORMAL;
+        case OF_IMAGE_QUALITY_HIGH: return JPEG_QUALITYGOOD;
+        case OF_IMAGE_QUALITY_BEST:
+        default: return JPEG_QUALITYSUPERB;
+    }
+}
+
+bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+bool ofLoadImage(ofPixels& pixels, const std::string& path) {
+    const std::string resolved = ofToDataPath(path);
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(resolved.c_str(), 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(resolved.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << resolved << "\"";
+        return false;
+    }
+    Bitmap bitmap(FreeImage_Load(format, resolved.c_str(), format == FIF_JPEG ? JPEG_ACCURATE : 0));
+    if (!bitmap || !bitmapToPixels(bitmap.get(), pixels)) {
+        pixels.clear();
+        ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << resolved << "\"";
+        return false;
+    }
+    return true;
+}
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
+    if (!pixels.isAllocated()) {
+        ofLogError("ofImage") << "saveImage(): pixels are empty, nothing written to \"" << path << "\"";
+        return false;
+    }
+    const std::string resolved = ofToDataPath(path);
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    if (std::FILE* existing = std::fopen(resolved.c_str(), "rb")) {
+        std::fclose(existing);
+        format = FreeImage_GetFileType(resolved.c_str(), 0);
+    }
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(resolved.c_str());
+    if (format == FIF_UNKNOWN) {
+        ofLogError("ofImage") << "saveImage(): no image format for \"" << resolved << "\"";
+        return false;
+    }
+    if (!ofFilePath::createEnclosingDirectory(resolved)) {
+        ofLogError("ofImage") << "saveImage(): couldn't create the folder for \"" << resolved << "\"";
+        return false;
+    }
+
+    bool written = false;
+    if (format == FIF_PNG) {
+        std::vector<unsigned char> png;
+        written = ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png) &&
+                  writeFile(resolved, png);
+    } else {
+        Bitmap bitmap = pixelsToBitmap(pixels);
+        // JPEG claims 32-bit export but refuses RGBA.
+        if (bitmap && (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, static_cast<int>(FreeImage_GetBPP(bitmap.get()))))) {
+            bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
+        }
+        written = bitmap && FreeImage_Save(format, bitmap.get(), resolved.c_str(), saveFlags(format, quality));
+    }
+    if (!written) ofLogError("ofImage") << "saveImage(): couldn't write \"" << resolved << "\"";
+    return written;
+}
+
+template <typename PixelType>
+bool ofImage_<PixelType>::load(const std::string& path) {
+    clear();
+    if (!ofLoadImage(pixels_, path)) return false;
+    textureDirty_ = true;
+    if (glfwGetCurrentContext()) uploadTexture();
+    return true;
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::clear() {
+    pixels_.clear();
+    texture_.reset();
+    textureDirty_ = false;
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::uploadTexture() const {
+    if (!textureDirty_) return;
+    if (!texture_) texture_ = std::make_unique<ofTexture>();
+    texture_->loadData(pixels_);
+    textureDirty_ = false;
+}
+
+template <typename PixelType>
+const ofTexture& ofImage_<PixelType>::getTexture() const {
+    uploadTexture();
+    if (!texture_) texture_ = std::make_unique<ofTexture>();
+    return *texture_;
+}
+
+template <typename PixelType>
+void ofImage_<PixelType>::draw(float x, float y, float w, float h) const {
+    if (!pixels_.isAllocated()) return;
+    getTexture().draw(x, y, w, h);
+}
+
+template class ofImage_<unsigned char>;

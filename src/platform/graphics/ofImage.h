@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ofPixels.h"
+#include "ofTexture.h"
+
+enum ofImageQualityType {
+    OF_IMAGE_QUALITY_BEST = 0,
+    OF_IMAGE_QUALITY_HIGH,
+    OF_IMAGE_QUALITY_MEDIUM,
+    OF_IMAGE_QUALITY_LOW,
+    OF_IMAGE_QUALITY_WORST,
+};
+
+// An image file in memory (RGBA pixels) with a texture for drawing.
+template <typename PixelType>
+class ofImage_ {
+public:
+    ofImage_() = default;
+
+    // Decodes PNG, JPEG, GIF (anything FreeImage reads) into RGBA. On
+    // failure logs an error and leaves the image empty. Relative paths go
+    // through the data folder.
+    bool load(const std::string& path);
+    void clear();
+    bool isAllocated() const { return pixels_.isAllocated(); }
+    const ofPixels_<PixelType>& getPixels() const { return pixels_; }
+    ofPixels_<PixelType>& getPixels() { return pixels_; }
+    // Stretched into the rectangle, aspect ratio ignored.
+    void draw(float x, float y, float w, float h) const;
+    void draw(float x, float y) const { draw(x, y, getWidth(), getHeight()); }
+    float getWidth() const { return static_cast<float>(pixels_.getWidth()); }
+    float getHeight() const { return static_cast<float>(pixels_.getHeight()); }
+    const ofTexture& getTexture() const;
+
+private:
+    void uploadTexture() const;
+
+    ofPixels_<PixelType> pixels_;
+    mutable std::unique_ptr<ofTexture> texture_;
+    mutable bool textureDirty_ = false;
+};
+
+using ofImage = ofImage_<unsigned char>;
+
+// Writes the pixels (top row first). A relative path goes through the data
+// folder; missing folders are created; the format comes from a file already
+// at the path, else from the extension. PNG is written by a fast encoder,
+// other formats through FreeImage. Returns whether the file was written.
+bool ofSaveImage(const ofPixels& pixels, const std::string& path,
+                 ofImageQualityType quality = OF_IMAGE_QUALITY_BEST);
+bool ofLoadImage(ofPixels& pixels, const std::string& path);

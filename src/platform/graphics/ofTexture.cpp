@@ -1,0 +1,140 @@
+#include "ofTexture.h"
+
+#include <optional>
+#include <utility>
+
+#include "ofGLState.h"
+
+namespace {
+
+GLenum pixelFormatFor(int internalFormat) {
+    switch (internalFormat) {
+        case GL_RGB:
+        case GL_RGB8: return GL_RGB;
+        case GL_ALPHA:
+        case GL_ALPHA8: return GL_ALPHA;
+        case GL_LUMINANCE:
+        case GL_LUMINANCE8: return GL_LUMINANCE;
+        case GL_LUMINANCE_ALPHA:
+        case GL_LUMINANCE8_ALPHA8: return GL_LUMINANCE_ALPHA;
+        default: return GL_RGBA;
+    }
+}
+
+// Keeps the 2-D texture binding of the active unit across one operation.
+class BindingGuard {
+public:
+    BindingGuard() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_); }
+    ~BindingGuard() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_)); }
+    BindingGuard(const BindingGuard&) = delete;
+    BindingGuard& operator=(const BindingGuard&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
+class UnpackAlignmentGuard {
+public:
+    UnpackAlignmentGuard() {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    ~UnpackAlignmentGuard() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous_); }
+    UnpackAlignmentGuard(const UnpackAlignmentGuard&) = delete;
+    UnpackAlignmentGuard& operator=(const UnpackAlignmentGuard&) = delete;
+
+private:
+    GLint previous_ = 4;
+};
+
+}  // namespace
+
+ofTexture::~ofTexture() { clear(); }
+
+ofTexture::ofTexture(ofTexture&& other) noexcept { *this = std::move(other); }
+
+ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
+    if (this != &other) {
+        clear();
+        id_ = std::exchange(other.id_, 0u);
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        internalFormat_ = other.internalFormat_;
+        bottomUp_ = other.bottomUp_;
+    }
+    return *this;
+}
+
+void ofTexture::clear() {
+    if (id_ != 0) glDeleteTextures(1, &id_);
+    id_ = 0;
+    width_ = height_ = 0;
+}
+
+void ofTexture::allocate(int width, int height, int glInternalFormat) {
+    clear();
+    if (width <= 0 || height <= 0) return;
+    BindingGuard binding;
+    glGenTextures(1, &id_);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, glInternalFormat, width, height, 0, pixelFormatFor(glInternalFormat),
+                 GL_UNSIGNED_BYTE, nullptr);
+    width_ = width;
+    height_ = height;
+    internalFormat_ = glInternalFormat;
+}
+
+void ofTexture::loadData(const unsigned char* data, int width, int height, int glFormat) {
+    if (!data || width <= 0 || height <= 0) return;
+    if (id_ == 0 || width != width_ || height != height_ || pixelFormatFor(internalFormat_) != pixelFormatFor(glFormat)) {
+        allocate(width, height, glFormat);
+    }
+    BindingGuard binding;
+    UnpackAlignmentGuard alignment;
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormatFor(glFormat), GL_UNSIGNED_BYTE, data);
+    bottomUp_ = false;
+}
+
+void ofTexture::loadData(const ofPixels& pixels) {
+    const std::size_t ch = pixels.getNumChannels();
+    const int format = ch == 1 ? GL_LUMINANCE : ch == 2 ? GL_LUMINANCE_ALPHA : ch == 3 ? GL_RGB : GL_RGBA;
+    loadData(pixels.getData(), static_cast<int>(pixels.getWidth()), static_cast<int>(pixels.getHeight()), format);
+}
+
+void ofTexture::drawQuad(float x, float y, float w, float h) const {
+    if (id_ == 0) return;
+    BindingGuard binding;
+    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
+    GLint envMode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float top = bottomUp_ ? 1.0f : 0.0f;
+    const float bottom = 1.0f - top;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, top);
+    glVertex2f(x, y);
+    glTexCoord2f(1.0f, top);
+    glVertex2f(x + w, y);
+    glTexCoord2f(1.0f, bottom);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(0.0f, bottom);
+    glVertex2f(x, y + h);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
+}
+
+void ofTexture::draw(float x, float y, float w, float h) const {
+    if (id_ == 0) return;
+    std::optional<ofgl::BlendScope> blend;
+    if (ofGetStyle().smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    ofgl::applyColor();
+    drawQuad(x, y, w, h);
+}

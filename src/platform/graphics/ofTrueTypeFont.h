@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofPath.h"
+#include "ofRectangle.h"
+
+// A TrueType font on FreeType. Loading rasterises the character set into
+// one glyph atlas (and, when asked, flattens the glyph contours), so
+// drawString costs a single draw call. Copies share the loaded font.
+// Loading needs no GL context; drawing does.
+class ofTrueTypeFont {
+public:
+    ofTrueTypeFont();
+    ~ofTrueTypeFont();
+    ofTrueTypeFont(const ofTrueTypeFont&);
+    ofTrueTypeFont& operator=(const ofTrueTypeFont&);
+
+    // fontSize in points at `dpi` (0 means 96). Character set: codes 32-255
+    // (full) or 32-127. Unloads what it held first; logs an error and
+    // returns false when the file cannot be used.
+    bool load(const std::string& path, int fontSize, bool antialiased = true, bool fullCharacterSet = true,
+              bool makeContours = false, float simplifyAmount = 0.3f, int dpi = 0);
+    bool isLoaded() const;
+    void unload();
+
+    // Baseline at y, pen starting at x; a line feed goes down one line
+    // height. Drawn in the current colour, alpha-blended.
+    void drawString(const std::string& text, float x, float y) const;
+    // Box spanned by the glyph quads drawString would draw (y down with
+    // vflip). Empty text: width and height 0 at (x, y).
+    ofRectangle getStringBoundingBox(const std::string& text, float x, float y, bool vflip = true) const;
+    float stringWidth(const std::string& text) const;
+    float stringHeight(const std::string& text) const;
+
+    float getLineHeight() const;
+    void setLineHeight(float height);
+    float getLetterSpacing() const;
+    void setLetterSpacing(float spacing);
+    float getSpaceSize() const;
+    int getSize() const;
+    int getNumCharacters() const;
+
+    // One filled (or outline-only) path per drawable glyph, placed at its pen
+    // position; y down with vflip. Line feeds move the pen UP a line height.
+    // Needs contours loaded; an unloaded font logs an error and gives none.
+    std::vector<ofPath> getStringAsPoints(const std::string& text, bool vflip = true, bool filled = true) const;
+
+    struct Data;
+
+private:
+    std::shared_ptr<Data> data_;
+    float lineHeight_ = 0.0f;
+    float letterSpacing_ = 1.0f;
+};
+
+// UTF-8 text as code points; invalid bytes become U+FFFD.
+std::vector<unsigned int> ofUTF8ToCodePoints(const std::string& text);

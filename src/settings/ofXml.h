@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <Poco/DOM/AutoPtr.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Node.h>
+
+#include "ofBaseFileSerializer.h"
+
+// The settings document: an XML DOM together with a cursor, the current
+// element, that every navigation step, value write and value read works from.
+// Misses are reported as warnings of the logger under "ofXml" and answered
+// with false; no operation lets an exception out.
+class ofXml : public ofBaseFileSerializer {
+public:
+    ofXml();
+    ~ofXml() override;
+    ofXml(const ofXml&) = delete;
+    ofXml& operator=(const ofXml&) = delete;
+
+    // Parameter walks (the panel's save and load).
+    void serialize(const ofAbstractParameter& parameter) override;
+    void deserialize(ofAbstractParameter& parameter) override;
+
+    // File text.
+    bool load(const std::string& path) override;
+    bool save(const std::string& path) override;
+    bool loadFromBuffer(const std::string& text);
+    std::string toString() const;
+    static std::string DOMErrorMessage(short code);
+
+    // Navigation and value writes.
+    bool addChild(const std::string& name);
+    bool setTo(const std::string& path);
+    bool setToParent();
+    bool setValue(const std::string& path, const std::string& value);
+    static std::vector<std::string> tokenize(const std::string& text, const std::string& delimiters);
+
+    // Reads the text below the child element named `path` of the current
+    // element (the current element itself for an empty path). Instances for
+    // std::string, int, float, bool and long long.
+    template <typename T>
+    T getValue(const std::string& path, const T& defaultValue = T()) const;
+
+    // The document, never null while the serializer lives, and the node the
+    // cursor stands on (usually an element; the document node after leaving
+    // the root; null while the document is empty). The cursor keeps no
+    // reference of its own.
+    Poco::XML::AutoPtr<Poco::XML::Document> xmlDocument;
+    Poco::XML::Node* currentElement = nullptr;
+
+private:
+    // The first child element of the current node named exactly `name`.
+    Poco::XML::Node* childElement(const std::string& name) const;
+    bool hasChild(const std::string& name) const { return childElement(name) != nullptr; }
+
+    enum class ValueLookup { Found, Missing, UseDefault };
+    ValueLookup findValueText(const std::string& path, std::string& text) const;
+
+    // The document's text, or false when the writer gave up part way.
+    bool writeDocument(std::string& out) const;
+};
+
+extern template std::string ofXml::getValue<std::string>(const std::string&, const std::string&) const;
+extern template int ofXml::getValue<int>(const std::string&, const int&) const;
+extern template float ofXml::getValue<float>(const std::string&, const float&) const;
+extern template bool ofXml::getValue<bool>(const std::string&, const bool&) const;
+extern template long long ofXml::getValue<long long>(const std::string&, const long long&) const;

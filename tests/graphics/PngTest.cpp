@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <random>
+
+#include "LogCapture.h"
+#include "TempBundle.h"
+#include "ofFileUtils.h"
+#include "ofImage.h"
+#include "ofPngWriter.h"
+
+namespace {
+
+// Decodes a PNG file with libpng into 8-bit samples, rows top first.
+bool decodePng(const std::string& path, std::vector<unsigned char>& out, png_uint_32& w, png_uint_32& h, int& channels) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    channels = PNG_IMAGE_SAMPLE_CHANNELS(image.format);
+    w = image.width;
+    h = image.height;
+    out.resize(PNG_IMAGE_SIZE(image));
+    const bool ok = png_image_finish_read(&image, nullptr, out.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+// A caption-like frame: transparent rows around bands of text-like noise,
+// soft edges and solid runs.
+ofPixels captionLikeFrame(std::size_t w, std::size_t h, unsigned seed) {
+    ofPixels px;
+    px.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
+    std::mt19937 rng(seed);
+    for (std::size_t y = h / 5; y < h / 2; ++y) {
+        if (y % 17 == 0) continue;  // a transparent row inside the band
+        for (std::size_t x = 10; x < w / 2; ++x) {
+            unsigned char* p = px.getData() + (y * w + x) * 4;
+            if ((x / 5 + y / 3) % 4 == 0) {
+                p[0] = 240; p[1] = 200; p[2] = 40; p[3] = 255;
+            } else if (rng() % 9 == 0) {
+                p[0] = rng() & 255; p[1] = rng() & 255; p[2] = rng() & 255; p[3] = rng() & 255;
+            }
+        }
+    }
+    px.getData()[(h - 1) * w * 4 + 3] = 7;  // last row holds one pixel
+    return px;
+}
+
+}  // namespace
+
+TEST(Png, DecodesToExactlyTheBytesGiven) {
+    TempBundle bundle(false);
+    struct Case {
+        const char* name;
+        ofPixels pixels;
+    };
+    ofPixels grey, rgb, empty, tiny;
+    grey.allocate(33, 9, OF_IMAGE_GRAYSCALE);
+    rgb.allocate(17, 40, OF_IMAGE_COLOR);
+    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<unsigned char>(i * 7);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>((i * i) >> 3);
+    empty.allocate(64, 48, OF_IMAGE_COLOR_ALPHA);
+    tiny.allocate(1, 1, OF_IMAGE_COLOR_ALPHA);
+    tiny[0] = 1; tiny[1] = 2; tiny[2] = 3; tiny[3] = 4;
+    const Case cases[] = {{"caption frame", captionLikeFrame(640, 360, 1)},
+                          {"wide frame", captionLikeFrame(1920, 64, 2)},
+                          {"all transparent", empty},
+                          {"one pixel", tiny},
+                          {"grey", grey},
+                          {"rgb", rgb}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = bundle.dataFile(std::string(c.name) + ".png");
+        ASSERT_TRUE(ofSaveImage(c.pixels, path));
+        std::vector<unsigned char> decoded;
+        png_uint_32 w = 0, h = 0;
+        int channels = 0;
+        ASSERT_TRUE(decodePng(path, decoded, w, h, channels));
+        EXPECT_EQ(w, c.pixels.getWidth());
+        EXPECT_EQ(h, c.pixels.getHeight());
+        EXPECT_EQ(static_cast<std::size_t>(channels), c.pixels.getNumChannels());
+        ASSERT_EQ(decoded.size(), c.pixels.size());
+        EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), c.pixels.getData()));
+    }
+}
+
+TEST(Png, TransparentFramesStaySmall) {
+    ofPixels empty;
+    empty.allocate(1920, 1080, OF_IMAGE_COLOR_ALPHA);
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(ofEncodePng(empty.getData(), 1920, 1080, 4, png));
+    EXPECT_LT(png.size(), 64u * 1024u);
+}
+
+TEST(SaveImage, ResolvesCreatesFoldersAndPicksTheFormat) {
+    TempBundle bundle(false);
+    const std::string previousRoot = ofGetDataPathRoot();
+    ofSetDataPathRoot(bundle.dataDir() + "/");
+    const ofPixels frame = captionLikeFrame(64, 32, 3);
+
+    // Relative path into the data folder, folders created on the way.
+    EXPECT_TRUE(ofSaveImage(frame, "renders/take 1/0000.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(bundle.dataFile("renders/take 1/0000.png")));
+
+    // An existing PNG at a path with an unknown extension is rewritten as PNG.
+    const std::string odd = bundle.dataFile("clip.0000jpeg");
+    std::filesystem::copy_file(bundle.dataFile("renders/take 1/0000.png"), odd);
+    EXPECT_TRUE(ofSaveImage(frame, odd));
+    ofPixels back;
+    ASSERT_TRUE(ofLoadImage(back, odd));
+    EXPECT_TRUE(std::equal(back.getData(), back.getData() + back.size(), frame.getData()));
+
+    // JPEG goes through FreeImage.
+    EXPECT_TRUE(ofSaveImage(frame, "still.jpg"));
+    EXPECT_GT(std::filesystem::file_size(bundle.dataFile("still.jpg")), 0u);
+
+    {
+        LogCapture log;
+        EXPECT_FALSE(ofSaveImage(frame, "archive.ta0000r.gz"));
+        EXPECT_FALSE(std::filesystem::exists(bundle.dataFile("archive.ta0000r.gz")));
+        EXPECT_FALSE(ofSaveImage(ofPixels(), "empty.png"));
+    }
+    ofSetDataPathRoot(previousRoot);
+}
+
+TEST(Image, LoadsPixelsAndStaysEmptyOnFailure) {
+    TempBundle bundle(false);
+    const ofPixels frame = captionLikeFrame(40, 30, 4);
+    ASSERT_TRUE(ofSaveImage(frame, bundle.dataFile("bg.png")));
+
+    ofImage image;
+    ASSERT_TRUE(image.load(bundle.dataFile("bg.png")));
+    EXPECT_TRUE(image.isAllocated());
+    EXPECT_EQ(image.getWidth(), 40.0f);
+    EXPECT_TRUE(std::equal(frame.getData(), frame.getData() + frame.size(), image.getPixels().getData()));
+    image.clear();
+    EXPECT_FALSE(image.isAllocated());
+
+    TempBundle::writeFile(bundle.dataFile("broken.png"), "not an image at all");
+    LogCapture log;
+    EXPECT_FALSE(image.load(bundle.dataFile("broken.png")));
+    EXPECT_FALSE(image.isAllocated());
+    EXPECT_FALSE(image.load(bundle.dataFile("missing.gif")));
+    EXPECT_FALSE(image.getPixels().isAllocated());
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, OF_LOG_ERROR);
+}

@@ -1,0 +1,137 @@
+// The settings document's text: parsing, the parse-error lines, and the exact
+// bytes written back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LogCapture.h"
+#include "TempBundle.h"
+#include "ofXml.h"
+
+namespace {
+
+std::string errors(const LogCapture& log) {
+    std::string out;
+    for (auto& line : log.lines()) {
+        if (line.level == OF_LOG_ERROR && line.module == "ofXml") out += (out.empty() ? "" : "|") + line.message;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(XmlText, LoadReportsParseErrorsAndEmptiesTheDocument) {
+    TempBundle bundle(false);
+    const std::string folder = bundle.dataFile("folder.xml");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string bytes;  // written to settings.xml; empty name: use the folder
+        const char* error;
+    };
+    const Case cases[] = {
+        {"settings.xml", "", "parse error: No element found in line 1 column 0"},
+        {"settings.xml", "just some plain words", "parse error: Syntax error in line 1 column 0"},
+        {"settings.xml", "<group>\n<FPS>30</group>", "parse error: Tag mismatch in line 2 column 9"},
+        {"settings.xml", "<group/>\n<extra/>", "parse error: Junk after document element in line 2 column 0"},
+        {"folder.xml", "", "parse error: No element found in line 1 column 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        if (std::string(c.name) == "settings.xml") TempBundle::writeFile(bundle.dataFile(c.name), c.bytes);
+        ofXml xml;
+        ASSERT_TRUE(xml.loadFromBuffer("<old><FPS>1</FPS></old>"));
+        LogCapture log;
+        EXPECT_FALSE(xml.load(bundle.dataFile(c.name)));
+        EXPECT_EQ(errors(log), c.error);
+        EXPECT_EQ(xml.currentElement, nullptr);
+        EXPECT_EQ(xml.xmlDocument->firstChild(), nullptr);
+        EXPECT_EQ(xml.toString(), "");
+    }
+}
+
+TEST(XmlText, MissingFileNamesOnlyTheFileAndKeepsTheDocument) {
+    TempBundle bundle(false);
+    ofXml xml;
+    ASSERT_TRUE(xml.loadFromBuffer("<group><FPS>1</FPS></group>"));
+    LogCapture log;
+    EXPECT_FALSE(xml.load(bundle.dataFile("settings.xml")));
+    EXPECT_EQ(errors(log), "couldn't load, \"settings.xml\" not found");
+    EXPECT_EQ(xml.getValue<int>("FPS", 0), 1);
+}
+
+TEST(XmlText, FileIsReadUpToTheFirstNulByte) {
+    TempBundle bundle(false);
+    const char bytes[] = "<group><FPS>5</FPS></group>\n\0junk<";
+    TempBundle::writeFile(bundle.dataFile("settings.xml"), std::string(bytes, sizeof bytes - 1));
+    ofXml xml;
+    EXPECT_TRUE(xml.load(bundle.dataFile("settings.xml")));
+    EXPECT_EQ(xml.getValue<int>("FPS", 0), 5);
+}
+
+TEST(XmlText, OtherParserFailuresNameTheDomErrorCode) {
+    const std::pair<short, const char*> cases[] = {
+        {0, "DOM ERROR"},          {1, "INDEX_SIZE_ERR"},       {3, "HIERARCHY_REQUEST_ERR"},
+        {12, "SYNTAX_ERR"},        {15, "INVALID_ACCESS_ERR"},  {16, "DOM ERROR"},
+        {-1, "DOM ERROR"},
+    };
+    for (auto& c : cases) EXPECT_EQ(ofXml::DOMErrorMessage(c.first), c.second) << c.first;
+}
+
+TEST(XmlText, WriterLaysOutLoadedAndBuiltDocuments) {
+    struct Case {
+        const char* name;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"one line gets TAB indentation", "<group><FPS>30</FPS></group>", "<group>\n\t<FPS>30</FPS>\n</group>\n"},
+        {"written file comes back byte for byte", "<group>\n\t<FPS>30</FPS>\n\t<Name/>\n</group>\n",
+         "<group>\n\t<FPS>30</FPS>\n\t<Name/>\n</group>\n"},
+        {"hand layout kept, CR LF becomes LF", "<group>\r\n  <FPS>30</FPS>\r\n  <Name>a\rb</Name>\r\n</group>\r\n",
+         "<group>\n  <FPS>30</FPS>\n  <Name>a\nb</Name>\n</group>\n"},
+        {"comments and unknown elements stay in place",
+         "<group>\n\t<!-- kept -->\n\t<Custom a=\"1\">x<y/></Custom>\n\t<?note here?>\n</group>\n",
+         "<group>\n\t<!-- kept -->\n\t<Custom a=\"1\">x<y/>\n\t</Custom>\n\t<?note here?>\n</group>\n"},
+        {"declaration dropped", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<group><FPS>1</FPS></group>",
+         "<group>\n\t<FPS>1</FPS>\n</group>\n"},
+        {"escaping of the five specials", "<group><Name>a &amp; b &lt;c&gt; &quot;q&quot; 'x' &apos;y&apos;</Name></group>",
+         "<group>\n\t<Name>a &amp; b &lt;c&gt; &quot;q&quot; 'x' 'y'</Name>\n</group>\n"},
+        {"nesting", "<group><a><b><c>v</c></b></a></group>",
+         "<group>\n\t<a>\n\t\t<b>\n\t\t\t<c>v</c>\n\t\t</b>\n\t</a>\n</group>\n"},
+        {"document type kept ahead of the root", "<!DOCTYPE group>\n<group><FPS>1</FPS></group>",
+         "<!DOCTYPE group>\n<group>\n\t<FPS>1</FPS>\n</group>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ofXml xml;
+        ASSERT_TRUE(xml.loadFromBuffer(c.in));
+        EXPECT_EQ(xml.xmlDocument->documentElement(), xml.currentElement);
+        EXPECT_EQ(xml.toString(), c.out);
+    }
+}
+
+TEST(XmlText, EscapedValueReadsBackAsTheSameText) {
+    const std::string value = "R&D <lab> \"quoted\" it's";
+    ofXml xml;
+    xml.addChild("group");
+    xml.addChild("Name");
+    xml.setValue("Name", value);
+    const std::string text = xml.toString();
+    EXPECT_EQ(text, "<group>\n\t<Name>R&amp;D &lt;lab&gt; &quot;quoted&quot; it's</Name>\n</group>\n");
+    ofXml back;
+    ASSERT_TRUE(back.loadFromBuffer(text));
+    EXPECT_EQ(back.getValue<std::string>("Name", ""), value);
+}
+
+TEST(XmlText, LineBreaksInAValueAreWrittenRawAndReadBackAsLf) {
+    ofXml xml;
+    xml.addChild("group");
+    xml.addChild("Affiliation");
+    xml.setValue("Affiliation", "a\r\nb\rc\nd");
+    const std::string text = xml.toString();
+    EXPECT_EQ(text, "<group>\n\t<Affiliation>a\r\nb\rc\nd</Affiliation>\n</group>\n");
+    ofXml back;
+    ASSERT_TRUE(back.loadFromBuffer(text));
+    EXPECT_EQ(back.getValue<std::string>("Affiliation", ""), "a\nb\nc\nd");
+}
