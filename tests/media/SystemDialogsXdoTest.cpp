@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -36,6 +38,7 @@ struct Watchdog {
         // No session bus here: keep the file chooser's settings in memory
         // instead of failing to reach dconf at every change.
         setenv("GSETTINGS_BACKEND", "memory", 0);
+        setenv("LC_ALL", "C.UTF-8", 1);  // see DialogsLeaveTheProcessLocaleAlone
     }
     ~Watchdog() { alarm(0); }
 };
@@ -86,4 +89,17 @@ TEST(SystemDialogsOnScreen, SaveDialogReturnsTheTypedPathOrNothingWhenCancelled)
     EXPECT_FALSE(cancelled.bSuccess);
     EXPECT_EQ(cancelled.getPath(), "");
     EXPECT_EQ(cancelled.getName(), "");
+}
+
+// Opening a dialog must not move the process to the environment's locale
+// (GTK's default): number texts elsewhere in the program are written and
+// read with C conventions. The environment names a locale other than "C"
+// before the first dialog, so such a switch would show here.
+TEST(SystemDialogsOnScreen, DialogsLeaveTheProcessLocaleAlone) {
+    if (!haveDisplayAndXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
+    Watchdog watchdog;
+    auto escaping = drive(kTestWindows, {"key Escape"});
+    ofSystemTextBoxDialog("Set name", "");
+    escaping.join();
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
