@@ -5,19 +5,7 @@
 #include <utility>
 
 #include "ofLog.h"
-#if __has_include("ofTexture.h")
 #include "ofTexture.h"
-#define OF_VIDEO_HAS_TEXTURE 1
-#else
-// Until the texture unit lands the player decodes but draws nothing.
-struct ofTexture {
-    void loadData(const unsigned char*, int, int, int) {}
-    void draw(float, float, float, float) const {}
-    bool isAllocated() const { return false; }
-    void clear() {}
-};
-#define GL_RGBA 0x1908
-#endif
 #include "ofVideoDecodeThread.h"
 
 namespace {

@@ -24,7 +24,13 @@ ofTextBoxDialogHook& textBoxHook() {
 // GTK is only brought up when the first dialog is shown: the window layer
 // is GLFW, and a run that never opens a dialog should not need GTK at all.
 bool ensureGtk() {
-    static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
+    static const bool ready = [] {
+        // gtk_init would switch the process to the user's locale, after which
+        // printf and strtod use a decimal comma in many languages and number
+        // texts written or read elsewhere (the settings file) go wrong.
+        gtk_disable_setlocale();
+        return gtk_init_check(nullptr, nullptr) == TRUE;
+    }();
     if (!ready) ofLogError("ofSystemUtils") << "cannot open a dialog: GTK could not be initialised (no display?)";
     return ready;
 }
