@@ -35,9 +35,14 @@ bool ensureGtk() {
     return ready;
 }
 
-// A destroyed GTK window only leaves the screen once GTK has handled the
-// resulting events; the application's own loop does not run GTK's.
+// A destroyed GTK window only leaves the screen once GTK has sent its
+// requests and handled the resulting events; the application's own loop
+// does not run GTK's.
 void flushGtkEvents() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    // Requests such as unmapping the dialog may still sit in the client's
+    // buffer; the application's loop never flushes GTK's connection.
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
