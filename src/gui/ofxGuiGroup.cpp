@@ -106,14 +106,17 @@ bool ofxGuiGroup::mouseScrolled(ofMouseEventArgs& args) {
     return taken;
 }
 
-void ofxGuiGroup::renderHeader() {
+void ofxGuiGroup::renderHeaderTitle() {
     ofRectangle header = getHeaderShape();
     ofFill();
     ofSetColor(22, 22, 22, 255);
     ofDrawRectangle(header.x, header.y, header.width, header.height);
-
     ofSetColor(235, 235, 235, 255);
     ofxGuiDrawText(parameters_.getName(), header.x + ofxGuiGetTextPadding(), header.y, header.height);
+}
+
+void ofxGuiGroup::renderHeader() {
+    renderHeaderTitle();
     ofRectangle fold = getFoldShape();
     std::string mark = minimized_ ? "+" : "-";
     ofxGuiDrawText(mark, fold.x + (fold.width - ofxGuiGetTextWidth(mark)) / 2, fold.y, fold.height);

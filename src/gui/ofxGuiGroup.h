@@ -45,6 +45,8 @@ protected:
     // The header's own reaction to a press; true when it takes the press.
     virtual bool pressHeader(float x, float y);
     virtual void renderHeader();
+    // The header row's background and the group's name, shared by every header.
+    void renderHeaderTitle();
     void sizeChangedCB() override;
 
     ofParameterGroup parameters_;

@@ -60,12 +60,7 @@ bool ofxPanel::mouseReleased(ofMouseEventArgs& args) {
 }
 
 void ofxPanel::renderHeader() {
-    ofRectangle header = getHeaderShape();
-    ofFill();
-    ofSetColor(22, 22, 22, 255);
-    ofDrawRectangle(header.x, header.y, header.width, header.height);
-    ofSetColor(235, 235, 235, 255);
-    ofxGuiDrawText(parameters_.getName(), header.x + ofxGuiGetTextPadding(), header.y, header.height);
+    renderHeaderTitle();
 
     // Load: an open box with its lower part filled; save: a framed box with
     // a filled core.

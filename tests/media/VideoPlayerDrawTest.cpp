@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "MediaGlContext.h"
+#include "GlContext.h"
 #include "TempBundle.h"
 #include "ofGraphics.h"
 #include "ofVideoPlayer.h"
@@ -38,7 +38,7 @@ void expectNear(Rgb got, Rgb want, const char* where) {
 // The player's picture goes through the real texture path: a red movie drawn
 // stretched into a rectangle covers exactly that rectangle of the window.
 TEST(VideoPlayerDraw, CurrentPictureIsDrawnStretchedIntoTheRectangle) {
-    if (!ensureMediaGlContext(kW, kH)) GTEST_SKIP() << "no GL context";
+    if (!ensureGlContext(kW, kH)) GTEST_SKIP() << "no GL context";
     TempBundle dir(false);
     const std::string movie = dir.root() + "/red.mov";
     const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=0xFF0000:size=32x16:rate=25:duration=0.5"

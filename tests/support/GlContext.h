@@ -2,7 +2,8 @@
 
 // A hidden 2.1 window whose GL context stays current for the whole test
 // program; GL tests skip when no display is available.
-bool ensureGlContext();
+// The first call decides the window's size.
+bool ensureGlContext(int width = 320, int height = 240);
 
 #define REQUIRE_GL()                                               \
     do {                                                           \

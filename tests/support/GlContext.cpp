@@ -3,13 +3,13 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-bool ensureGlContext() {
-    static const bool ready = [] {
+bool ensureGlContext(int width, int height) {
+    static const bool ready = [&] {
         if (!glfwInit()) return false;
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        GLFWwindow* window = glfwCreateWindow(320, 240, "graphics tests", nullptr, nullptr);
+        GLFWwindow* window = glfwCreateWindow(width, height, "tests", nullptr, nullptr);
         if (!window) return false;
         glfwMakeContextCurrent(window);
         glewExperimental = GL_TRUE;
