@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 EXE="$BUILD_DIR/Quorlex/bin/quorlex"
 if [ -z "${DISPLAY:-}" ]; then
-  echo "run: no display found; starting Quorlex on a virtual X display (Xvfb :99)"
+  echo "run: no display found; starting Quorlex on a virtual X display (Xvfb); close it with Ctrl+C"
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$EXE"
 fi
 exec "$EXE"
