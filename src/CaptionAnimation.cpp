@@ -52,7 +52,9 @@ CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int
         case CAPTION_PHASE_SHOW:
             frame.content = CaptionFrame::FilledText;
             frame.textAlpha = 255;
-            state.timeline = state.timeline + 30;
+            // A timeline loaded from an edited settings file may sit at the
+            // top of the int range; the count stops there instead of wrapping.
+            state.timeline = state.timeline > INT_MAX - 30 ? INT_MAX : state.timeline + 30;
             if (state.timeline > effectiveInterval(timings.show)) {
                 state.phase = CAPTION_PHASE_OUT;
                 state.revealed = total;

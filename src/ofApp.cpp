@@ -237,8 +237,9 @@ void ofApp::draw() {
 
     if (isRecording) {
         // The share of the render's length the frames written so far cover.
-        const int sum = static_cast<int>(inIntervalSlider) + static_cast<int>(showIntervalSlider) +
-                        static_cast<int>(outIntervalSlider);
+        // Wide sum: values from an edited settings file may be anything.
+        const long long sum = static_cast<long long>(int(inIntervalSlider)) + int(showIntervalSlider) +
+                              int(outIntervalSlider);
         const float total = static_cast<float>(sum);
         const bool measurable = sum > 0;
         const int percent =

@@ -1,3 +1,4 @@
+#include <climits>
 #include <iostream>
 #include <string>
 
@@ -70,7 +71,10 @@ void recordRenderFrame(ofApp& app) {
         ++failedRenderFrames;
     }
     app.recordedFrameCount += 1;
-    app.recordFrameSlider = int(app.recordFrameSlider) + 1;
+    // The count may have been loaded from an edited settings file mid-render;
+    // at the top of the int range it stays there, which ends the render.
+    const int counted = app.recordFrameSlider;
+    app.recordFrameSlider = counted == INT_MAX ? counted : counted + 1;
 
     // Wide sums: values from an edited settings file may be anything.
     const long long renderLength = static_cast<long long>(int(app.inIntervalSlider)) +

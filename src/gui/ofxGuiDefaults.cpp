@@ -11,6 +11,10 @@ struct GuiLook {
     int height = 18;
     int padding = 4;
     std::unique_ptr<ofTrueTypeFont> font;
+    // From a row's vertical centre up to the baseline, measured once per
+    // font on a reference string so every row shares one baseline offset
+    // whatever letters its own text has.
+    float baselineOffset = 0;
 };
 
 GuiLook& look() {
@@ -30,6 +34,12 @@ int ofxGuiGetTextPadding() { return look().padding; }
 void ofxGuiSetFont(const std::string& path, int size, bool antialiased, bool fullCharacterSet, int dpi) {
     auto font = std::make_unique<ofTrueTypeFont>();
     font->load(path, size, antialiased, fullCharacterSet, false, 0.0f, dpi);
+    float offset = 0;
+    if (font->isLoaded()) {
+        ofRectangle box = font->getStringBoundingBox("Xg", 0, 0);
+        offset = box.y + box.height / 2;
+    }
+    look().baselineOffset = offset;
     look().font = std::move(font);
 }
 
@@ -37,11 +47,7 @@ void ofxGuiDrawText(const std::string& text, float x, float rowTop, float rowHei
     const auto& font = look().font;
     // An unloaded font would log an error for every string of every frame.
     if (!font || !font->isLoaded() || text.empty()) return;
-    // Centre on a reference string so every row shares one baseline offset
-    // whatever letters its own text has.
-    ofRectangle box = font->getStringBoundingBox("Xg", 0, 0);
-    float baseline = rowTop + rowHeight / 2 - (box.y + box.height / 2);
-    font->drawString(text, x, baseline);
+    font->drawString(text, x, rowTop + rowHeight / 2 - look().baselineOffset);
 }
 
 float ofxGuiGetTextWidth(const std::string& text) {

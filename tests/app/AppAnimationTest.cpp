@@ -184,6 +184,8 @@ TEST_F(AppTest, RenderOverlayBarFollowsTheWrittenShareAndSkipsAnEmptyLength) {
         {"6000 units, 100 frames of 30: bar 100 px", 1000, 4000, 1000, true},
         {"intervals summing to 0", 0, 0, 0, false},
         {"intervals summing below 0", -10, 0, 5, false},
+        // An int sum would wrap to 998 and draw a bar of 600 px.
+        {"intervals summing beyond an int", 2147483647, 2147483647, 1000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

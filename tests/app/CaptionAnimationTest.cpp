@@ -159,6 +159,19 @@ TEST(CaptionAnimation, ConversionsNeverOverflowAnInt) {
     EXPECT_EQ(clampAlpha(-4), 0);
 }
 
+TEST(CaptionAnimation, ShowCountNearTheIntLimitStopsThereAndEndsShow) {
+    CaptionState state;
+    state.phase = CAPTION_PHASE_SHOW;
+    state.timeline = 2147483647 - 10;
+    CaptionTimings timings;
+    timings.totalPoints = 200;
+    timings.show = 5000;
+    stepCaption(state, timings, timings.totalPoints);
+    EXPECT_EQ(state.timeline, 2147483647);
+    EXPECT_EQ(state.phase, CAPTION_PHASE_OUT);
+    EXPECT_EQ(state.revealed, 200);
+}
+
 TEST(CaptionOutline, OneRunningIndexCutsTheContourItFallsIn) {
     const std::vector<int> sizes{100, 99, 100, 0, 100};
     struct Case {

@@ -170,6 +170,21 @@ TEST_F(Render, RecordFrameSetTo300EndsItAfterTheNextFile) {
     EXPECT_EQ(files.back(), "saved_image0010.png");
 }
 
+TEST_F(Render, RecordFrameAtTheIntLimitEndsItWithoutWrapping) {
+    const std::string folder = bundle->root() + "/seq";
+    nextSaveResult = chosen(folder, "saved_image.png");
+    app->startRecording();
+    testing::internal::CaptureStdout();
+    driver->frame(2);
+    app->recordFrameSlider = 2147483647;
+    driver->frame(1);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(app->isRecording);
+    EXPECT_EQ(int(app->recordFrameSlider), 2147483647);
+    EXPECT_EQ(filesIn(folder).size(), 3u);
+}
+
 TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
     setIntervals(1, 1, 298);  // 300 units: 11 frames
     const std::string folder = bundle->root() + "/seq";
