@@ -39,6 +39,12 @@ TEST(SignedNoise, StaysInRangeAndChangesSmoothly) {
     EXPECT_GT(highest, 0.5f);
 }
 
+TEST(SignedNoise, IsZeroOnIntegersAndBeyondTheIntRange) {
+    for (float x : {0.0f, 7.0f, -12.0f, 16777216.0f, 3e9f, -3e9f, 1e38f, INFINITY, -INFINITY, NAN}) {
+        EXPECT_EQ(ofSignedNoise(x), 0.0f) << "x = " << x;
+    }
+}
+
 TEST(Random, UniformWithinTheHalfOpenRange) {
     ofSeedRandom(1234);
     int low = 0, high = 0;

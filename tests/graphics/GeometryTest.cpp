@@ -76,6 +76,30 @@ TEST(Polyline, ResampledOpenLineEndsOnItsLastVertex) {
     EXPECT_TRUE(samePoint(r[6], ofPoint(0, 10)));
 }
 
+TEST(Polyline, ResampledPointsAreThePointsAtTheirArcLengths) {
+    ofPolyline wavy;
+    for (int i = 0; i < 50; ++i) wavy.addVertex(i * 3.7f, std::sin(i * 0.4f) * 20.0f);
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        wavy.setClosed(closed);
+        const int count = 333;
+        const ofPolyline r = wavy.getResampledByCount(count);
+        const float step = wavy.getPerimeter() / static_cast<float>(count - 1);
+        for (std::size_t k = 0; k + 1 < r.size() && k + 1 < static_cast<std::size_t>(count); ++k) {
+            ASSERT_EQ(r[k], wavy.getPointAtLength(static_cast<float>(k) * step)) << "sample " << k;
+        }
+    }
+}
+
+TEST(Polyline, ResampleLeavesALineWhosePerimeterOverflows) {
+    ofPolyline huge;
+    huge.addVertex(-3e38f, 0);
+    huge.addVertex(3e38f, 0);
+    huge.addVertex(3e38f, 3e38f);
+    ASSERT_TRUE(std::isinf(huge.getPerimeter()));
+    EXPECT_EQ(huge.getResampledByCount(100).size(), 3u);
+}
+
 TEST(Polyline, ResampleLeavesDegenerateLinesAndClampsTheCount) {
     ofPolyline single;
     single.addVertex(3, 4);

@@ -44,7 +44,7 @@ class ListenerList {
 public:
     void add(ListenerId id, Callback cb, int priority) {
         remove(id);
-        auto entry = std::make_shared<Entry>(Entry{std::move(id), std::move(cb), priority, nextSeq_++, true});
+        auto entry = std::make_shared<Entry>(Entry{std::move(id), std::move(cb), priority, true});
         auto pos = std::upper_bound(entries_.begin(), entries_.end(), entry,
                                     [](const std::shared_ptr<Entry>& a, const std::shared_ptr<Entry>& b) {
                                         return a->priority < b->priority;
@@ -83,11 +83,9 @@ private:
         ListenerId id;
         Callback callback;
         int priority;
-        std::uint64_t seq;
         bool alive;
     };
     std::vector<std::shared_ptr<Entry>> entries_;
-    std::uint64_t nextSeq_ = 0;
 };
 
 template <typename R, typename Call>

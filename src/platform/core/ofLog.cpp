@@ -59,8 +59,7 @@ ofLog::ofLog(ofLogLevel level, const std::string& message) : level_(level) { str
 ofLog::ofLog(ofLogLevel level, const std::string& module, bool) : level_(level), module_(module) {}
 
 ofLog::~ofLog() {
-    if (printed_ || level_ < currentLevel() || level_ == OF_LOG_SILENT) return;
-    printed_ = true;
+    if (level_ < currentLevel() || level_ == OF_LOG_SILENT) return;
     auto channel = currentChannel();
     if (channel) channel->log(level_, module_, stream_.str());
 }

@@ -62,7 +62,6 @@ private:
     ofLogLevel level_;
     std::string module_;
     std::ostringstream stream_;
-    bool printed_ = false;
 };
 
 class ofLogVerbose : public ofLog {

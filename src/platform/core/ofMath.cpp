@@ -61,6 +61,9 @@ float ofRandom(float max) { return ofRandom(0.0f, max); }
 void ofSeedRandom(unsigned seed) { generator().seed(seed); }
 
 float ofSignedNoise(float x) {
+    // From 2^24 on every float is an integer, where the noise is 0; the
+    // lattice index of larger (or non-finite) inputs would not fit an int.
+    if (!(std::fabs(x) < 16777216.0f)) return 0.0f;
     const int i0 = static_cast<int>(std::floor(x));
     const float x0 = x - static_cast<float>(i0);
     const float x1 = x0 - 1.0f;

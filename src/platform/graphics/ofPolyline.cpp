@@ -23,21 +23,45 @@ float ofPolyline::getPerimeter() const {
     return total;
 }
 
+namespace {
+
+// Walks a line's segments forward for growing arc lengths, summing segment
+// lengths in the same order as a walk from the first vertex, so each answer
+// equals getPointAtLength's while a whole resample stays linear.
+class LengthWalker {
+public:
+    LengthWalker(const std::vector<ofPoint>& points, bool closed)
+        : points_(points), segments_(closed ? points.size() : points.size() - 1) {}
+
+    // `length` must not shrink between calls.
+    bool pointAt(float length, ofPoint& out) {
+        for (; segment_ < segments_; ++segment_) {
+            const ofPoint& a = points_[segment_];
+            const ofPoint& b = points_[(segment_ + 1) % points_.size()];
+            const float len = segmentLength(a, b);
+            if (walked_ + len >= length && len > 0.0f) {
+                out = a + (b - a) * ((length - walked_) / len);
+                return true;
+            }
+            walked_ += len;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<ofPoint>& points_;
+    const std::size_t segments_;
+    std::size_t segment_ = 0;
+    float walked_ = 0.0f;
+};
+
+}  // namespace
+
 ofPoint ofPolyline::getPointAtLength(float length) const {
     if (points_.empty()) return {};
     if (length <= 0.0f || points_.size() == 1) return points_.front();
-    const std::size_t segments = closed_ ? points_.size() : points_.size() - 1;
-    float walked = 0.0f;
-    for (std::size_t i = 0; i < segments; ++i) {
-        const ofPoint& a = points_[i];
-        const ofPoint& b = points_[(i + 1) % points_.size()];
-        const float len = segmentLength(a, b);
-        if (walked + len >= length && len > 0.0f) {
-            const float t = (length - walked) / len;
-            return a + (b - a) * t;
-        }
-        walked += len;
-    }
+    ofPoint p;
+    if (LengthWalker(points_, closed_).pointAt(length, p)) return p;
     return closed_ ? points_.front() : points_.back();
 }
 
@@ -51,7 +75,8 @@ ofPolyline ofPolyline::getResampledByCount(int count) const {
         count = 2;
     }
     const float perimeter = getPerimeter();
-    if (points_.size() < 2 || !(perimeter > 0.0f)) return *this;
+    // An overflowing perimeter has no step to walk by.
+    if (points_.size() < 2 || !(perimeter > 0.0f) || !std::isfinite(perimeter)) return *this;
 
     const float step = perimeter / static_cast<float>(count - 1);
     const float steps = perimeter / step;
@@ -61,12 +86,16 @@ ofPolyline ofPolyline::getResampledByCount(int count) const {
     ofPolyline result;
     result.points_.reserve(static_cast<std::size_t>(samples));
     const ofPoint end = closed_ ? points_.front() : points_.back();
+    LengthWalker walker(points_, closed_);
     for (int k = 0; k < samples; ++k) {
-        if (k == count - 1) {
-            result.points_.push_back(end);
-        } else {
-            result.points_.push_back(getPointAtLength(static_cast<float>(k) * step));
+        const float length = static_cast<float>(k) * step;
+        ofPoint p = end;
+        if (k == 0) {
+            p = points_.front();
+        } else if (k != count - 1) {
+            walker.pointAt(length, p);
         }
+        result.points_.push_back(p);
     }
     result.closed_ = closed_;
     return result;

@@ -279,7 +279,7 @@ bool ofTrueTypeFont::load(const std::string& path, int fontSize, bool antialiase
         return false;
     }
     d->face.reset(face);
-    if (FT_Set_Char_Size(face, fontSize * 64, fontSize * 64, static_cast<FT_UInt>(dpi), static_cast<FT_UInt>(dpi)) != 0) {
+    if (FT_Set_Char_Size(face, FT_F26Dot6{fontSize} * 64, FT_F26Dot6{fontSize} * 64, static_cast<FT_UInt>(dpi), static_cast<FT_UInt>(dpi)) != 0) {
         ofLogError("ofTrueTypeFont") << "load(): couldn't set size " << fontSize << " for \"" << path << "\"";
         return false;
     }
@@ -324,9 +324,15 @@ bool ofTrueTypeFont::load(const std::string& path, int fontSize, bool antialiase
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return d->glyphs[a].height > d->glyphs[b].height; });
     std::size_t area = 0;
-    for (const auto& g : d->glyphs) area += static_cast<std::size_t>(g.width + 1) * (g.height + 1);
+    int widest = 0;
+    for (const auto& g : d->glyphs) {
+        area += static_cast<std::size_t>(g.width + 1) * (g.height + 1);
+        widest = std::max(widest, g.width);
+    }
     int atlasWidth = 64;
     while (static_cast<std::size_t>(atlasWidth) * atlasWidth < area * 2 && atlasWidth < 8192) atlasWidth *= 2;
+    // Every shelf must hold its glyph whole, or its rows would spill over.
+    atlasWidth = std::max(atlasWidth, widest + 2);
     int x = 1, y = 1, shelf = 0;
     for (std::size_t i : order) {
         Glyph& g = d->glyphs[i];
