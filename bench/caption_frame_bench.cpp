@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ofFbo.h"
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
 #include "ofMath.h"
@@ -37,15 +38,11 @@ void blob(float t, float dx) {
 }  // namespace
 
 int main() {
-    if (!glfwInit()) return 1;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    GLFWwindow* window = glfwCreateWindow(1920, 1080, "bench", nullptr, nullptr);
+    // The program's own window path: a 2.1 context with GLEW ready.
+    ofSetupOpenGL(1920, 1080, OF_WINDOW);
+    ofSetVerticalSync(false);
+    GLFWwindow* window = glfwGetCurrentContext();
     if (!window) return 1;
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return 1;
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     ofEnableSmoothing();
@@ -113,7 +110,5 @@ int main() {
     std::printf("median draw+read   %7.2f ms (target <= 10)\n", median(drawMs) + median(readMs));
     std::printf("median PNG write   %7.2f ms (target <= 10)\n", median(pngMs));
     std::filesystem::remove(out);
-    glfwDestroyWindow(window);
-    glfwTerminate();
     return 0;
 }

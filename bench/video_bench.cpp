@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofVideoPlayer.h"
 
@@ -41,16 +42,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (!glfwInit()) return 1;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    GLFWwindow* window = glfwCreateWindow(1920, 1080, "video bench", nullptr, nullptr);
+    // The program's own window path: a 2.1 context with GLEW ready.
+    ofSetupOpenGL(1920, 1080, OF_WINDOW);
+    ofSetVerticalSync(false);
+    GLFWwindow* window = glfwGetCurrentContext();
     if (!window) return 1;
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(0);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return 1;
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     ofVideoPlayer player;
@@ -94,7 +90,5 @@ int main(int argc, char** argv) {
     std::printf("update+draw+glFinish median %.2f ms  p90 %.2f ms  max %.2f ms\n", percentile(costFinished, 0.5),
                 percentile(costFinished, 0.9), percentile(costFinished, 1.0));
     player.close();
-    glfwDestroyWindow(window);
-    glfwTerminate();
     return 0;
 }

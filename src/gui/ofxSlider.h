@@ -5,6 +5,13 @@
 
 #include "ofxBaseGui.h"
 
+// Mouse input keeps a value between the two ends, whichever is larger.
+inline double ofxSliderClamp(double v, double end1, double end2) {
+    const double bottom = end1 < end2 ? end1 : end2;
+    const double top = end1 < end2 ? end2 : end1;
+    return v < bottom ? bottom : (v > top ? top : v);
+}
+
 // The value a pointer at x picks on a slider spanning [left, left + width):
 // linear from minimum at the left edge to maximum at the right edge, clamped
 // to the range, and truncated for whole-number types.
@@ -13,12 +20,7 @@ T ofxSliderValueAt(float x, float left, float width, T min, T max) {
     if (width <= 0) return min;
     double lo = static_cast<double>(min);
     double hi = static_cast<double>(max);
-    double v = lo + (static_cast<double>(x) - left) / width * (hi - lo);
-    double bottom = lo < hi ? lo : hi;
-    double top = lo < hi ? hi : lo;
-    if (v < bottom) v = bottom;
-    if (v > top) v = top;
-    return static_cast<T>(v);
+    return static_cast<T>(ofxSliderClamp(lo + (static_cast<double>(x) - left) / width * (hi - lo), lo, hi));
 }
 
 // How much of the bar a value fills, 0 to 1; a value outside the range
@@ -40,12 +42,7 @@ T ofxSliderStep(T value, float scroll, T min, T max) {
     double lo = static_cast<double>(min);
     double hi = static_cast<double>(max);
     double step = std::is_integral<T>::value ? 1.0 : (hi - lo) / 100.0;
-    double v = static_cast<double>(value) + (scroll > 0 ? step : -step);
-    double bottom = lo < hi ? lo : hi;
-    double top = lo < hi ? hi : lo;
-    if (v < bottom) v = bottom;
-    if (v > top) v = top;
-    return static_cast<T>(v);
+    return static_cast<T>(ofxSliderClamp(static_cast<double>(value) + (scroll > 0 ? step : -step), lo, hi));
 }
 
 // The number a slider shows (8-bit values as numbers, not characters).
