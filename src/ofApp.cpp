@@ -5,6 +5,7 @@
 #include "CaptionAnimation.h"
 #include "CaptionOutline.h"
 #include "LogoBlob.h"
+#include "MissingGlyphs.h"
 #include "RenderRecording.h"
 
 // Start-up, the per-frame caption animation and the screen composition.
@@ -28,6 +29,14 @@ std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int 
         }
     }
     return contours;
+}
+
+// One line in the operator's log naming the characters the font cannot
+// draw; an unloaded font has reported itself already.
+void logMissingGlyphs(std::vector<std::string>& log, const ofTrueTypeFont& font, const std::string& text) {
+    if (!font.isLoaded()) return;
+    const std::string line = missingGlyphsLine(text, [&](std::uint32_t cp) { return font.hasGlyph(cp); });
+    if (!line.empty()) log.push_back(line);
 }
 
 void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
@@ -128,12 +137,15 @@ void ofApp::setName(std::string name) {
     for (const ofPolyline& contour : resampledContours(namePaths, resampleCount)) {
         totalOutlinePoints += static_cast<int>(contour.size());
     }
+    logMissingGlyphs(messageLog, nameFont, name);
 }
 
 void ofApp::setAffiliation(std::string affiliation) {
     affiliationString = affiliation;
     affiliationLabel = affiliation;
+    logMissingGlyphs(messageLog, affiliationFont, affiliation);
 }
+
 
 void ofApp::update() {
     fpsSlider = truncToInt(ofGetFrameRate());

@@ -91,8 +91,8 @@ TEST(Font, SpacesAdvanceAndUnknownCodesAreSkipped) {
     const auto spaced = outlineFont().getStringAsPoints("A A");
     ASSERT_EQ(spaced.size(), 2u);
     EXPECT_NEAR(glyphX("A A", 1) - glyphX("AA", 1), outlineFont().getSpaceSize(), 2.0f);
-    // A control code and a code point outside 32-255 make no path and no advance.
-    const auto skipped = outlineFont().getStringAsPoints("A\x01\xE2\x82\xAC" "A");
+    // A control code and a code point the font lacks make no path and no advance.
+    const auto skipped = outlineFont().getStringAsPoints("A\x01\xE7\x8E\x8B" "A");
     ASSERT_EQ(skipped.size(), 2u);
     EXPECT_FLOAT_EQ(boxOf(skipped[1]).minX, glyphX("AA", 1));
     EXPECT_TRUE(outlineFont().getStringAsPoints("   ").empty());

@@ -4,11 +4,13 @@
 #include <GL/glx.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ofGLState.h"
 #include "ofPath.h"
 #include "ofPolyline.h"
+#include "ofPolylineStroke.h"
 #include "ofShapeBuilder.h"
 #include "ofTessellator.h"
 
@@ -31,29 +33,73 @@ RendererState& state() {
     return s;
 }
 
-// Line drawing: smoothing blends and smooths the strip; the style's width
-// is used. Everything touched is put back afterwards.
+// The fringe over which a smoothed line's edges fade out, in pixels.
+constexpr float kLineFringe = 1.0f;
+
+// A smoothed line is one stroked mesh (see ofPolylineStroke), drawn
+// alpha-blended with its coverage in the vertex alpha: every pixel of it is
+// blended once, so its centre line keeps the colour's alpha whatever its
+// segment lengths, and no driver's wide-line rules come into it.
+void drawStroke(const ofStrokeMesh& mesh) {
+    if (mesh.indices.empty()) return;
+    const ofStyle& st = state().style;
+    const auto unit = [](float v) { return std::clamp(v / 255.0f, 0.0f, 1.0f); };
+    const float r = unit(st.r), g = unit(st.g), b = unit(st.b), a = unit(st.a);
+    static std::vector<float> positions, colours;
+    positions.resize(mesh.vertices.size() * 2);
+    colours.resize(mesh.vertices.size() * 4);
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const ofStrokeVertex& v = mesh.vertices[i];
+        positions[2 * i] = v.x;
+        positions[2 * i + 1] = v.y;
+        float* c = &colours[4 * i];
+        c[0] = r;
+        c[1] = g;
+        c[2] = b;
+        c[3] = a * v.coverage;
+    }
+    ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
+    GLint shade = GL_SMOOTH;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    glShadeModel(GL_SMOOTH);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, positions.data());
+    glColorPointer(4, GL_FLOAT, 0, colours.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
+    glPopClientAttrib();
+    glShadeModel(static_cast<GLenum>(shade));
+    // A colour array leaves the current colour undefined: put the style's back.
+    ofgl::applyColor();
+}
+
+// Line drawing. With smoothing on, strips, loops and separate segments are
+// stroked meshes at the style's width; without it, plain GL lines. Everything
+// touched is put back afterwards.
 void drawLineStrip(GLenum mode, const std::vector<ofPoint>& points) {
     if (points.size() < 2) return;
     const ofStyle& st = state().style;
-    std::optional<ofgl::BlendScope> blend;
-    if (st.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    if (st.smoothing) {
+        static ofStrokeMesh mesh;
+        mesh.clear();
+        if (mode == GL_LINES) {
+            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+                ofAppendStroke({points[i], points[i + 1]}, false, st.lineWidth, kLineFringe, mesh);
+        } else {
+            ofAppendStroke(points, mode == GL_LINE_LOOP, st.lineWidth, kLineFringe, mesh);
+        }
+        drawStroke(mesh);
+        return;
+    }
     const GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH);
-    GLint hint = GL_DONT_CARE;
-    glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
     GLfloat width = 1.0f;
     glGetFloatv(GL_LINE_WIDTH, &width);
-    if (st.smoothing) {
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    } else {
-        glDisable(GL_LINE_SMOOTH);
-    }
+    glDisable(GL_LINE_SMOOTH);
     glLineWidth(st.lineWidth);
     ofgl::drawPoints(mode, points);
     glLineWidth(width);
-    glHint(GL_LINE_SMOOTH_HINT, static_cast<GLenum>(hint));
-    if (wasSmooth) glEnable(GL_LINE_SMOOTH); else glDisable(GL_LINE_SMOOTH);
+    if (wasSmooth) glEnable(GL_LINE_SMOOTH);
 }
 
 void drawTriangles(const std::vector<ofPoint>& triangles, bool forceAlphaWhenSmoothing) {

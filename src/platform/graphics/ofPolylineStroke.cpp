@@ -1,0 +1,171 @@
+#include "ofPolylineStroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct V2 {
+    float x, y;
+};
+
+V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
+V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
+V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
+float dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
+
+// Points closer than this are one point; far below a pixel.
+constexpr float kSamePoint = 1e-4f;
+// Mitres longer than this many half-widths become bevels.
+constexpr float kMiterLimit = 4.0f;
+
+// One cross-section of the stroke: outer and inner edge on the +normal
+// side, then inner and outer edge on the other side.
+struct Section {
+    V2 p[4];
+    float coverage[4];
+};
+
+class Builder {
+public:
+    Builder(ofStrokeMesh& mesh, float outer, float inner, float core) : mesh_(mesh), outer_(outer), inner_(inner), core_(core) {}
+
+    // A section through `at`, its +normal side offset along `plus`, its
+    // other side along `minus` (both unit-normal scaled as mitres are).
+    void section(V2 at, V2 plus, V2 minus, bool solid = true) {
+        Section s;
+        s.p[0] = at + plus * outer_;
+        s.p[1] = at + plus * inner_;
+        s.p[2] = at - minus * inner_;
+        s.p[3] = at - minus * outer_;
+        const float c = solid ? core_ : 0.0f;
+        s.coverage[0] = 0.0f;
+        s.coverage[1] = c;
+        s.coverage[2] = c;
+        s.coverage[3] = 0.0f;
+        const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
+        for (int k = 0; k < 4; ++k) mesh_.vertices.push_back({s.p[k].x, s.p[k].y, s.coverage[k]});
+        if (count_ > 0) connect(previous_, base);
+        else first_ = base;
+        previous_ = base;
+        ++count_;
+    }
+
+    // Joins the last section back to the first.
+    void close() {
+        if (count_ > 2) connect(previous_, first_);
+    }
+
+private:
+    void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        mesh_.indices.insert(mesh_.indices.end(), {a, b, c, a, c, d});
+    }
+    void connect(std::uint32_t s, std::uint32_t t) {
+        quad(s, s + 1, t + 1, t);
+        // A line no wider than the fringe has no core to fill.
+        if (inner_ > 0.0f) quad(s + 1, s + 2, t + 2, t + 1);
+        quad(s + 2, s + 3, t + 3, t + 2);
+    }
+
+    ofStrokeMesh& mesh_;
+    float outer_, inner_, core_;
+    std::uint32_t previous_ = 0, first_ = 0;
+    int count_ = 0;
+};
+
+}  // namespace
+
+void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width, float fringe, ofStrokeMesh& mesh) {
+    if (!(width > 0.0f) || !std::isfinite(width)) return;
+    if (!(fringe >= 0.0f) || !std::isfinite(fringe)) fringe = 0.0f;
+
+    std::vector<V2> p;
+    p.reserve(points.size());
+    for (const ofPoint& q : points) {
+        const V2 v{q.x, q.y};
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) continue;
+        if (!p.empty() && std::fabs(v.x - p.back().x) <= kSamePoint && std::fabs(v.y - p.back().y) <= kSamePoint)
+            continue;
+        p.push_back(v);
+    }
+    // A line that comes back to its start is a loop: joined there, not capped.
+    if (p.size() > 2 && std::fabs(p.front().x - p.back().x) <= kSamePoint &&
+        std::fabs(p.front().y - p.back().y) <= kSamePoint) {
+        p.pop_back();
+        closed = true;
+    }
+    const std::size_t n = p.size();
+    if (n < 2) return;
+    if (n == 2) closed = false;
+
+    // A line thinner than the fringe keeps the fringe's width and gives up
+    // coverage instead, so thin lines fade rather than break up.
+    float core = 1.0f;
+    if (width < fringe) {
+        core = width / fringe;
+        width = fringe;
+    }
+    const float half = width * 0.5f;
+    const float outer = half + fringe * 0.5f;
+    const float inner = std::max(0.0f, half - fringe * 0.5f);
+
+    // Unit direction and length of each segment (segment i runs from p[i]).
+    const std::size_t segments = closed ? n : n - 1;
+    std::vector<V2> dir(segments);
+    std::vector<float> len(segments);
+    for (std::size_t i = 0; i < segments; ++i) {
+        const V2 d = p[(i + 1) % n] - p[i];
+        len[i] = std::sqrt(dot(d, d));
+        dir[i] = d * (1.0f / len[i]);
+    }
+    const auto normal = [](V2 d) { return V2{d.y, -d.x}; };
+
+    mesh.vertices.reserve(mesh.vertices.size() + 4 * (n + 2));
+    mesh.indices.reserve(mesh.indices.size() + 18 * (n + 2));
+    Builder b(mesh, outer, inner, core);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!closed && (i == 0 || i == n - 1)) {
+            // Butt end: solid up to the point, the fringe beyond it.
+            const V2 d = i == 0 ? dir[0] : dir[segments - 1];
+            const V2 nm = normal(d);
+            const V2 beyond = i == 0 ? p[i] - d * fringe : p[i] + d * fringe;
+            if (i == 0) {
+                if (fringe > 0.0f) b.section(beyond, nm, nm, false);
+                b.section(p[i], nm, nm);
+            } else {
+                b.section(p[i], nm, nm);
+                if (fringe > 0.0f) b.section(beyond, nm, nm, false);
+            }
+            continue;
+        }
+        const std::size_t in = i == 0 ? segments - 1 : i - 1;
+        const V2 d0 = dir[in], d1 = dir[i % segments];
+        const V2 n0 = normal(d0), n1 = normal(d1);
+        V2 miter = (n0 + n1) * 0.5f;
+        const float m2 = dot(miter, miter);
+        if (m2 > 1e-6f) miter = miter * (1.0f / m2);  // reaches the offset lines
+        // Beyond the limit the mitre would stick out: bevel the outside.
+        const bool bevel = m2 * kMiterLimit * kMiterLimit < 1.0f;
+        // When the inner mitre point would pass the end of a neighbouring
+        // segment, the inside takes each segment's own normal instead.
+        const float limit = std::max(1.01f, std::min(len[in], len[i % segments]) / outer);
+        const bool innerBevel = m2 * limit * limit < 1.0f;
+        if (!bevel && !innerBevel) {
+            b.section(p[i], miter, miter);
+            continue;
+        }
+        // Turning towards -normal puts the +normal side outside.
+        const bool plusOutside = d0.x * d1.y - d0.y * d1.x > 0.0f;
+        const V2 outA = bevel ? n0 : miter, outB = bevel ? n1 : miter;
+        const V2 inA = innerBevel ? n0 : miter, inB = innerBevel ? n1 : miter;
+        if (plusOutside) {
+            b.section(p[i], outA, inA);
+            b.section(p[i], outB, inB);
+        } else {
+            b.section(p[i], inA, outA);
+            b.section(p[i], inB, outB);
+        }
+    }
+    if (closed) b.close();
+}
