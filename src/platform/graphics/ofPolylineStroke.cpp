@@ -16,6 +16,10 @@ float dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
 
 // Points closer than this are one point; far below a pixel.
 constexpr float kSamePoint = 1e-4f;
+// Points closer than this to the line through their neighbours add nothing
+// one could see to a stroke; dropping them saves most of the triangles of a
+// densely resampled line.
+constexpr float kStraightEnough = 0.05f;
 // Mitres longer than this many half-widths become bevels.
 constexpr float kMiterLimit = 4.0f;
 
@@ -73,6 +77,43 @@ private:
     int count_ = 0;
 };
 
+// Keeps the points that take the line further than kStraightEnough from the
+// chord between kept points (Douglas-Peucker, without recursion); the ends
+// stay.
+std::vector<V2> straightened(const std::vector<V2>& p) {
+    if (p.size() < 3) return p;
+    std::vector<char> keep(p.size(), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> runs{{0, p.size() - 1}};
+    while (!runs.empty()) {
+        const auto [first, last] = runs.back();
+        runs.pop_back();
+        if (last <= first + 1) continue;
+        const V2 chord = p[last] - p[first];
+        const float length = std::sqrt(dot(chord, chord));
+        float worst = -1.0f;
+        std::size_t worstAt = first;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const V2 off = p[i] - p[first];
+            const float d = length > 0.0f ? std::fabs(chord.x * off.y - chord.y * off.x) / length
+                                          : std::sqrt(dot(off, off));
+            if (d > worst) {
+                worst = d;
+                worstAt = i;
+            }
+        }
+        if (worst > kStraightEnough) {
+            keep[worstAt] = 1;
+            runs.push_back({first, worstAt});
+            runs.push_back({worstAt, last});
+        }
+    }
+    std::vector<V2> out;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (keep[i]) out.push_back(p[i]);
+    return out;
+}
+
 }  // namespace
 
 void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width, float fringe, ofStrokeMesh& mesh) {
@@ -94,6 +135,7 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
         p.pop_back();
         closed = true;
     }
+    p = straightened(p);
     const std::size_t n = p.size();
     if (n < 2) return;
     if (n == 2) closed = false;
@@ -143,28 +185,34 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
         const V2 d0 = dir[in], d1 = dir[i % segments];
         const V2 n0 = normal(d0), n1 = normal(d1);
         V2 miter = (n0 + n1) * 0.5f;
-        const float m2 = dot(miter, miter);
+        const float m2 = dot(miter, miter);  // cos² of half the turn
         if (m2 > 1e-6f) miter = miter * (1.0f / m2);  // reaches the offset lines
         // Beyond the limit the mitre would stick out: bevel the outside.
         const bool bevel = m2 * kMiterLimit * kMiterLimit < 1.0f;
-        // When the inner mitre point would pass the end of a neighbouring
-        // segment, the inside takes each segment's own normal instead.
-        const float limit = std::max(1.01f, std::min(len[in], len[i % segments]) / outer);
-        const bool innerBevel = m2 * limit * limit < 1.0f;
-        if (!bevel && !innerBevel) {
-            b.section(p[i], miter, miter);
-            continue;
+        // The inside keeps its mitre, pulled towards the point where it would
+        // reach past half of a neighbouring segment: the sections on either
+        // side of a segment then never fold over each other, however short
+        // it is, so nothing is covered twice.
+        float inside = 0.0f;
+        if (m2 > 1e-6f) {
+            const float reach = outer * std::sqrt(std::max(0.0f, 1.0f / m2 - 1.0f));
+            const float room = 0.5f * std::min(len[in], len[i % segments]);
+            inside = reach > room ? room / reach : 1.0f;
         }
         // Turning towards -normal puts the +normal side outside.
         const bool plusOutside = d0.x * d1.y - d0.y * d1.x > 0.0f;
-        const V2 outA = bevel ? n0 : miter, outB = bevel ? n1 : miter;
-        const V2 inA = innerBevel ? n0 : miter, inB = innerBevel ? n1 : miter;
+        const V2 in0 = miter * inside;
+        if (!bevel) {
+            if (plusOutside) b.section(p[i], miter, in0);
+            else b.section(p[i], in0, miter);
+            continue;
+        }
         if (plusOutside) {
-            b.section(p[i], outA, inA);
-            b.section(p[i], outB, inB);
+            b.section(p[i], n0, in0);
+            b.section(p[i], n1, in0);
         } else {
-            b.section(p[i], inA, outA);
-            b.section(p[i], inB, outB);
+            b.section(p[i], in0, n0);
+            b.section(p[i], in0, n1);
         }
     }
     if (closed) b.close();

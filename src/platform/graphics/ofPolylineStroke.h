@@ -30,8 +30,11 @@ struct ofStrokeMesh {
 // `mesh`. `width` is the line's full width; the fringe straddles its edges,
 // so the coverage summed across the line equals the width. A line thinner
 // than the fringe is drawn fringe-wide with its coverage scaled down.
-// Corners are mitred up to a miter length of four half-widths, bevelled
-// beyond. An open line whose last point lies on its first is joined there
+// Corners are mitred up to a mitre length of four half-widths, bevelled
+// beyond; on the inside of a sharp turn between short segments the mitre is
+// pulled in rather than folded over. An open line whose last point lies on its first is joined there
 // like a closed one. Open ends are butt ends with the fringe beyond them.
-// Repeated points are skipped; fewer than two distinct points add nothing.
+// Repeated points, and points within a twentieth of a pixel of the line
+// through their neighbours, are skipped; fewer than two distinct points add
+// nothing.
 void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width, float fringe, ofStrokeMesh& mesh);
