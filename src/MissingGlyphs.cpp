@@ -6,30 +6,6 @@
 
 #include "ofTrueTypeFont.h"
 
-namespace {
-
-std::string utf8(std::uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string missingGlyphsLine(const std::string& text, const std::function<bool(std::uint32_t)>& hasGlyph) {
     std::vector<std::uint32_t> missing;
     for (std::uint32_t cp : ofUTF8ToCodePoints(text)) {
@@ -44,7 +20,7 @@ std::string missingGlyphsLine(const std::string& text, const std::function<bool(
         if (i > 0) line += ", ";
         // Control characters would garble the line; their code says it all.
         const bool printable = missing[i] != 0x7F && !(missing[i] >= 0x80 && missing[i] < 0xA0);
-        if (printable) line += "\"" + utf8(missing[i]) + "\" ";
+        if (printable) line += "\"" + ofUTF8FromCodePoint(missing[i]) + "\" ";
         line += "(" + std::string(code) + ")";
     }
     return line;

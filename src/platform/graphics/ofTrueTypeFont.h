@@ -68,5 +68,8 @@ private:
     float letterSpacing_ = 1.0f;
 };
 
-// UTF-8 text as code points; invalid bytes become U+FFFD.
+// UTF-8 text as code points; bytes that are not UTF-8 (cut or overlong
+// sequences, surrogates, values past U+10FFFF) become U+FFFD.
 std::vector<unsigned int> ofUTF8ToCodePoints(const std::string& text);
+// One code point as UTF-8 (U+FFFD for a value that is no character).
+std::string ofUTF8FromCodePoint(std::uint32_t codePoint);
