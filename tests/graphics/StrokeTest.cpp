@@ -9,8 +9,9 @@
 #include "ofTrueTypeFont.h"
 
 // The stroke mesh is checked as the rasteriser would see it: coverage at a
-// point is the interpolated vertex coverage of every triangle holding it,
-// summed, so a pixel blended twice shows up as more than 1.
+// point is the profile at the interpolated position across, times the
+// interpolated alpha, summed over every triangle holding it, so a pixel
+// blended twice shows up as more than 1.
 
 namespace {
 
@@ -30,7 +31,10 @@ Sample sampleAt(const ofStrokeMesh& mesh, float x, float y) {
         const double u = ((double(x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(y) - a.y)) / det;
         const double v = ((double(b.x) - a.x) * (double(y) - a.y) - (double(x) - a.x) * (double(b.y) - a.y)) / det;
         if (u < 0 || v < 0 || u + v > 1) continue;
-        s.coverage += static_cast<float>(a.coverage + u * (b.coverage - a.coverage) + v * (c.coverage - a.coverage));
+        const auto lerp = [&](float fa, float fb, float fc) { return fa + u * (fb - fa) + v * (fc - fa); };
+        const double across = lerp(a.across, b.across, c.across);
+        const double alpha = lerp(a.alpha, b.alpha, c.alpha);
+        s.coverage += static_cast<float>(mesh.strength * alpha * ofStrokeCoverageAcross(static_cast<float>(across), mesh.width, mesh.fringe));
         ++s.triangles;
     }
     return s;

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "ofGLState.h"
@@ -13,6 +14,7 @@
 #include "ofPolylineStroke.h"
 #include "ofShapeBuilder.h"
 #include "ofTessellator.h"
+#include "ofTexture.h"
 
 namespace {
 
@@ -36,42 +38,85 @@ RendererState& state() {
 // The fringe over which a smoothed line's edges fade out, in pixels.
 constexpr float kLineFringe = 1.0f;
 
+// The coverage of a stroke as a small texture, linearly filtered, so the
+// fringe costs no extra triangles and no per-vertex colour: across (s) the
+// profile, along (t) from nothing (t = 0, beyond an open end) to the
+// profile (t = 1). Remade when the width, fringe or strength changes.
+class StrokeProfile {
+public:
+    static constexpr int kTexels = 64;
+
+    GLuint texture(const ofStrokeMesh& mesh) {
+        if (!texture_.isAllocated() || mesh.width != width_ || mesh.fringe != fringe_ || mesh.strength != strength_) {
+            unsigned char texels[2 * kTexels] = {};
+            for (int i = 0; i < kTexels; ++i) {
+                const float across = (static_cast<float>(i) + 0.5f) / kTexels;
+                const float coverage = mesh.strength * ofStrokeCoverageAcross(across, mesh.width, mesh.fringe);
+                texels[kTexels + i] = static_cast<unsigned char>(std::lround(255.0f * std::clamp(coverage, 0.0f, 1.0f)));
+            }
+            texture_.loadData(texels, kTexels, 2, GL_ALPHA);
+            GLint binding = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+            glBindTexture(GL_TEXTURE_2D, texture_.getTextureId());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+            width_ = mesh.width;
+            fringe_ = mesh.fringe;
+            strength_ = mesh.strength;
+        }
+        return texture_.getTextureId();
+    }
+
+private:
+    ofTexture texture_;
+    float width_ = 0.0f;
+    float fringe_ = 0.0f;
+    float strength_ = 0.0f;
+};
+
 // A smoothed line is one stroked mesh (see ofPolylineStroke), drawn
-// alpha-blended with its coverage in the vertex alpha: every pixel of it is
-// blended once, so its centre line keeps the colour's alpha whatever its
-// segment lengths, and no driver's wide-line rules come into it.
+// alpha-blended in the current colour with its coverage from the profile
+// texture: every pixel of it is blended once, so its centre line keeps the
+// colour's alpha whatever its segment lengths, and no driver's wide-line
+// rules come into it.
 void drawStroke(const ofStrokeMesh& mesh) {
     if (mesh.indices.empty()) return;
-    const ofStyle& st = state().style;
-    const auto unit = [](float v) { return std::clamp(v / 255.0f, 0.0f, 1.0f); };
-    const float r = unit(st.r), g = unit(st.g), b = unit(st.b), a = unit(st.a);
-    static std::vector<float> positions, colours;
-    positions.resize(mesh.vertices.size() * 2);
-    colours.resize(mesh.vertices.size() * 4);
-    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    static std::vector<float> positions, coords;
+    const std::size_t n = mesh.vertices.size();
+    positions.resize(n * 2);
+    coords.resize(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
         const ofStrokeVertex& v = mesh.vertices[i];
         positions[2 * i] = v.x;
         positions[2 * i + 1] = v.y;
-        float* c = &colours[4 * i];
-        c[0] = r;
-        c[1] = g;
-        c[2] = b;
-        c[3] = a * v.coverage;
+        coords[2 * i] = v.across;
+        coords[2 * i + 1] = 0.25f + 0.5f * v.alpha;  // the centres of the two rows
     }
+    static StrokeProfile profile;
+    const GLuint texture = profile.texture(mesh);
+
     ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
-    GLint shade = GL_SMOOTH;
-    glGetIntegerv(GL_SHADE_MODEL, &shade);
-    glShadeModel(GL_SMOOTH);
+    GLint binding = 0, envMode = GL_MODULATE;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::applyColor();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, positions.data());
-    glColorPointer(4, GL_FLOAT, 0, colours.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
     glPopClientAttrib();
-    glShadeModel(static_cast<GLenum>(shade));
-    // A colour array leaves the current colour undefined: put the style's back.
-    ofgl::applyColor();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 // Line drawing. With smoothing on, strips, loops and separate segments are

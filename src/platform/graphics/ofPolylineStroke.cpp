@@ -23,37 +23,27 @@ constexpr float kStraightEnough = 0.05f;
 // Mitres longer than this many half-widths become bevels.
 constexpr float kMiterLimit = 4.0f;
 
-// One cross-section of the stroke: outer and inner edge on the +normal
-// side, then inner and outer edge on the other side.
-struct Section {
-    V2 p[4];
-    float coverage[4];
-};
-
+// Builds the mesh one cross-section at a time: two vertices on the outer
+// edges of the fringe, each with how far across the stroke it lies.
 class Builder {
 public:
-    Builder(ofStrokeMesh& mesh, float outer, float inner, float core) : mesh_(mesh), outer_(outer), inner_(inner), core_(core) {}
+    Builder(ofStrokeMesh& mesh, float outer) : mesh_(mesh), outer_(outer) {}
 
-    // A section through `at`, its +normal side offset along `plus`, its
-    // other side along `minus` (both unit-normal scaled as mitres are).
-    void section(V2 at, V2 plus, V2 minus, bool solid = true) {
-        Section s;
-        s.p[0] = at + plus * outer_;
-        s.p[1] = at + plus * inner_;
-        s.p[2] = at - minus * inner_;
-        s.p[3] = at - minus * outer_;
-        const float c = solid ? core_ : 0.0f;
-        s.coverage[0] = 0.0f;
-        s.coverage[1] = c;
-        s.coverage[2] = c;
-        s.coverage[3] = 0.0f;
+    // A section through `at`: its +normal side at `plus` times the outer
+    // half-width, the other side at -`minus` times it (offsets scaled as
+    // mitres are), each side pulled in by its share (1: not at all).
+    void section(V2 at, V2 plus, float plusShare, V2 minus, float minusShare, float alpha = 1.0f) {
+        const V2 a = at + plus * (outer_ * plusShare);
+        const V2 b = at - minus * (outer_ * minusShare);
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
-        for (int k = 0; k < 4; ++k) mesh_.vertices.push_back({s.p[k].x, s.p[k].y, s.coverage[k]});
+        mesh_.vertices.push_back({a.x, a.y, 0.5f - 0.5f * plusShare, alpha});
+        mesh_.vertices.push_back({b.x, b.y, 0.5f + 0.5f * minusShare, alpha});
         if (count_ > 0) connect(previous_, base);
         else first_ = base;
         previous_ = base;
         ++count_;
     }
+    void section(V2 at, V2 offset, float alpha = 1.0f) { section(at, offset, 1.0f, offset, 1.0f, alpha); }
 
     // Joins the last section back to the first.
     void close() {
@@ -61,18 +51,10 @@ public:
     }
 
 private:
-    void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        mesh_.indices.insert(mesh_.indices.end(), {a, b, c, a, c, d});
-    }
-    void connect(std::uint32_t s, std::uint32_t t) {
-        quad(s, s + 1, t + 1, t);
-        // A line no wider than the fringe has no core to fill.
-        if (inner_ > 0.0f) quad(s + 1, s + 2, t + 2, t + 1);
-        quad(s + 2, s + 3, t + 3, t + 2);
-    }
+    void connect(std::uint32_t s, std::uint32_t t) { mesh_.indices.insert(mesh_.indices.end(), {s, s + 1, t + 1, s, t + 1, t}); }
 
     ofStrokeMesh& mesh_;
-    float outer_, inner_, core_;
+    float outer_;
     std::uint32_t previous_ = 0, first_ = 0;
     int count_ = 0;
 };
@@ -116,6 +98,13 @@ std::vector<V2> straightened(const std::vector<V2>& p) {
 
 }  // namespace
 
+float ofStrokeCoverageAcross(float across, float width, float fringe) {
+    const float outer = (width + fringe) * 0.5f;
+    const float fromEdge = (0.5f - std::fabs(across - 0.5f)) * 2.0f * outer;  // pixels in from the outer edge
+    if (!(fringe > 0.0f)) return fromEdge > 0.0f ? 1.0f : 0.0f;
+    return std::clamp(fromEdge / fringe, 0.0f, 1.0f);
+}
+
 void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width, float fringe, ofStrokeMesh& mesh) {
     if (!(width > 0.0f) || !std::isfinite(width)) return;
     if (!(fringe >= 0.0f) || !std::isfinite(fringe)) fringe = 0.0f;
@@ -147,9 +136,10 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
         core = width / fringe;
         width = fringe;
     }
-    const float half = width * 0.5f;
-    const float outer = half + fringe * 0.5f;
-    const float inner = std::max(0.0f, half - fringe * 0.5f);
+    mesh.width = width;
+    mesh.fringe = fringe;
+    mesh.strength = core;
+    const float outer = (width + fringe) * 0.5f;
 
     // Unit direction and length of each segment (segment i runs from p[i]).
     const std::size_t segments = closed ? n : n - 1;
@@ -162,9 +152,9 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
     }
     const auto normal = [](V2 d) { return V2{d.y, -d.x}; };
 
-    mesh.vertices.reserve(mesh.vertices.size() + 4 * (n + 2));
-    mesh.indices.reserve(mesh.indices.size() + 18 * (n + 2));
-    Builder b(mesh, outer, inner, core);
+    mesh.vertices.reserve(mesh.vertices.size() + 2 * (n + 4));
+    mesh.indices.reserve(mesh.indices.size() + 6 * (n + 4));
+    Builder b(mesh, outer);
 
     for (std::size_t i = 0; i < n; ++i) {
         if (!closed && (i == 0 || i == n - 1)) {
@@ -173,11 +163,11 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
             const V2 nm = normal(d);
             const V2 beyond = i == 0 ? p[i] - d * fringe : p[i] + d * fringe;
             if (i == 0) {
-                if (fringe > 0.0f) b.section(beyond, nm, nm, false);
-                b.section(p[i], nm, nm);
+                if (fringe > 0.0f) b.section(beyond, nm, 0.0f);
+                b.section(p[i], nm);
             } else {
-                b.section(p[i], nm, nm);
-                if (fringe > 0.0f) b.section(beyond, nm, nm, false);
+                b.section(p[i], nm);
+                if (fringe > 0.0f) b.section(beyond, nm, 0.0f);
             }
             continue;
         }
@@ -192,7 +182,7 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
         // The inside keeps its mitre, pulled towards the point where it would
         // reach past half of a neighbouring segment: the sections on either
         // side of a segment then never fold over each other, however short
-        // it is, so nothing is covered twice.
+        // it is.
         float inside = 0.0f;
         if (m2 > 1e-6f) {
             const float reach = outer * std::sqrt(std::max(0.0f, 1.0f / m2 - 1.0f));
@@ -201,18 +191,17 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
         }
         // Turning towards -normal puts the +normal side outside.
         const bool plusOutside = d0.x * d1.y - d0.y * d1.x > 0.0f;
-        const V2 in0 = miter * inside;
         if (!bevel) {
-            if (plusOutside) b.section(p[i], miter, in0);
-            else b.section(p[i], in0, miter);
+            if (plusOutside) b.section(p[i], miter, 1.0f, miter, inside);
+            else b.section(p[i], miter, inside, miter, 1.0f);
             continue;
         }
         if (plusOutside) {
-            b.section(p[i], n0, in0);
-            b.section(p[i], n1, in0);
+            b.section(p[i], n0, 1.0f, miter, inside);
+            b.section(p[i], n1, 1.0f, miter, inside);
         } else {
-            b.section(p[i], in0, n0);
-            b.section(p[i], in0, n1);
+            b.section(p[i], miter, inside, n0, 1.0f);
+            b.section(p[i], miter, inside, n1, 1.0f);
         }
     }
     if (closed) b.close();
