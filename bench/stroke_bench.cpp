@@ -1,8 +1,8 @@
 // Times stroking every traced contour of a 60-character name (64 px, each
 // contour resampled to 100 points, drawn whole as in the first Out frame)
 // into a 1920x1080 layer: the mesh building alone, and the strokes drawn
-// through the calls the caption uses, up to the finished picture. Run under
-// Xvfb (llvmpipe).
+// as the caption draws them (one mesh, one draw) up to the finished picture,
+// and for comparison one shape a contour. Run under Xvfb (llvmpipe).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -51,6 +51,8 @@ int main() {
 
     ofFbo layer;
     layer.allocate(1920, 1080);
+    for (ofPolyline& c : contours) c.setClosed(false);  // open strips, as traced
+    for (const bool perContour : {false, true}) {
     std::vector<double> meshMs, strokeMs;
     ofStrokeMesh mesh;
     for (int frame = 0; frame < 120; ++frame) {
@@ -69,10 +71,14 @@ int main() {
         ofNoFill();
         ofSetLineWidth(3);
         ofSetColor(255, 255, 255, 255);
-        for (const ofPolyline& c : contours) {
-            ofBeginShape();
-            for (const ofPoint& p : c.getVertices()) ofVertex(p);
-            ofEndShape(false);
+        if (perContour) {
+            for (const ofPolyline& c : contours) {
+                ofBeginShape();
+                for (const ofPoint& p : c.getVertices()) ofVertex(p);
+                ofEndShape(false);
+            }
+        } else {
+            ofDrawContours(contours, OF_POLY_WINDING_ODD, false);  // as the caption draws them
         }
         ofPopMatrix();
         glFinish();
@@ -82,8 +88,14 @@ int main() {
         meshMs.push_back(ms(t0, t1));
         strokeMs.push_back(ms(t2, t3));
     }
-    std::printf("triangles per frame         %zu\n", mesh.indices.size() / 3);
-    std::printf("mesh building alone         %7.3f ms (median of 100)\n", median(meshMs));
-    std::printf("strokes drawn, per frame    %7.3f ms (median of 100; target <= 2)\n", median(strokeMs));
+    if (!perContour) {
+        std::printf("triangles per frame         %zu\n", mesh.indices.size() / 3);
+        std::printf("mesh building alone         %7.3f ms (median of 100)\n", median(meshMs));
+        std::printf("strokes, one draw (caption) %7.3f ms (median of 100, fastest %.3f; target <= 2)\n",
+                    median(strokeMs), *std::min_element(strokeMs.begin(), strokeMs.end()));
+    } else {
+        std::printf("strokes, one draw a contour %7.3f ms (median of 100; for comparison)\n", median(strokeMs));
+    }
+    }
     return 0;
 }

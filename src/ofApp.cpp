@@ -206,13 +206,16 @@ void ofApp::update() {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
         affiliationFont.drawString(affiliationString, 0, 50);
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
+        // Each contour's revealed points as an open strip; all of them go
+        // to the renderer as one stroked mesh, which draws exactly what one
+        // strip per contour would, in one draw call instead of one each.
         const std::vector<int> lengths = revealedStripLengths(contourSizes, frame.revealedIndex);
+        std::vector<ofPolyline> strips(contours.size());
         for (std::size_t i = 0; i < contours.size(); ++i) {
-            const ofPolyline& q = contours[i];
-            ofBeginShape();
-            for (int k = 0; k < lengths[i]; ++k) ofVertex(q[k].x, q[k].y);
-            ofEndShape(false);
+            const auto& points = contours[i].getVertices();
+            strips[i].addVertices({points.begin(), points.begin() + lengths[i]});
         }
+        ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         nameFont.drawString(nameString, 0, 0);

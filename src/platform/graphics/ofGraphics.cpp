@@ -413,6 +413,12 @@ void ofDrawPolyline(const ofPolyline& line) {
 void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled) {
     if (filled) {
         drawTriangles(ofTessellate(contours, mode), true);
+    } else if (state().style.smoothing) {
+        // One mesh, one draw for all of them.
+        static ofStrokeMesh mesh;
+        mesh.clear();
+        for (const auto& c : contours) ofAppendStroke(c.getVertices(), c.isClosed(), state().style.lineWidth, kLineFringe, mesh);
+        drawStroke(mesh);
     } else {
         for (const auto& c : contours) ofDrawPolyline(c);
     }
