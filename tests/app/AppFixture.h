@@ -96,10 +96,12 @@ protected:
 
     ofPixels readLayer() const {
         ofPixels pixels;
-        pixels.allocate(1920, 1080, OF_IMAGE_COLOR_ALPHA);
-        app->captionFbo.readToPixels(pixels, 0);
+        readLayer(pixels);
         return pixels;
     }
+    // Into pixels of the layer's size, kept from frame to frame: a fresh
+    // 8 MB buffer a frame costs more than drawing the frame.
+    void readLayer(ofPixels& pixels) const { app->captionFbo.readToPixels(pixels, 0); }
 
     static std::vector<std::string> filesIn(const std::string& folder) {
         std::vector<std::string> names;

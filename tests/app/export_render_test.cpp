@@ -105,11 +105,13 @@ TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
     EXPECT_EQ(app->animationPhase, 1);
 
     testing::internal::CaptureStdout();
+    ofPixels layer;
+    DecodedPng png;
     for (int frame = 0; frame < 234; ++frame) {
         ASSERT_TRUE(app->isRecording) << "ended early at frame " << frame;
         driver->frame(1);
-        const ofPixels layer = readLayer();
-        const DecodedPng png = decodePng(folder + "/" + numbered("saved_image", frame, ".png"));
+        readLayer(layer);
+        decodePng(folder + "/" + numbered("saved_image", frame, ".png"), png);
         ASSERT_TRUE(png.ok) << "frame " << frame;
         // The file itself is 8-bit RGBA: a converted decode would hide a wrong format.
         ASSERT_EQ(png.format, static_cast<unsigned>(PNG_FORMAT_RGBA)) << "frame " << frame;

@@ -16,3 +16,6 @@ struct DecodedPng {
 };
 
 DecodedPng decodePng(const std::string& path);
+// The same into `out`, whose sample buffer is reused when the size matches:
+// a fresh buffer for every frame of a sequence costs more than the decoding.
+void decodePng(const std::string& path, DecodedPng& out);
