@@ -146,6 +146,7 @@ void AppSession::frame(bool paced) {
     swapBuffers();
     frameClock().frameDone();
     pollEvents();
+    deliverPendingDrops();
 }
 
 void AppSession::requestExit() {
