@@ -2,6 +2,8 @@
 // frame (update + draw, panel shown) with label texts of 10 to 100,000
 // characters, the first frame after the text changed (where the row's text
 // is fitted) and the frames after it. Run under Xvfb; medians printed.
+// Optional arguments: the longest text (default 100000) and the rounds per
+// length (default 15), for builds where long texts are very slow.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -60,7 +62,9 @@ std::string textOf(std::size_t length, char first) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::size_t longest = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
     BenchBundle bundle;
     auto app = std::make_shared<ofApp>();
     ofAppTestDriver::Options options;
@@ -75,8 +79,9 @@ int main() {
 
     std::printf("%-12s %18s %18s\n", "characters", "changed frame ms", "steady frame ms");
     for (std::size_t length : {10u, 100u, 1000u, 10000u, 100000u}) {
+        if (length > longest) break;
         std::vector<double> changed, steady;
-        for (int round = 0; round < 15; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             // Both labels get a new text, as after loading a settings file.
             app->nameLabel = textOf(length, static_cast<char>('A' + round));
             app->affiliationLabel = textOf(length, static_cast<char>('a' + round));
@@ -90,6 +95,21 @@ int main() {
             }
         }
         std::printf("%-12zu %18.3f %18.3f\n", length, median(changed), median(steady));
+    }
+
+    // Fitting alone, with the panel's font, into the affiliation row's room.
+    std::printf("\n%-12s %18s\n", "characters", "one fit ms");
+    for (std::size_t length : {10u, 100u, 1000u, 10000u, 100000u}) {
+        if (length > longest) break;
+        std::vector<double> fits;
+        for (int round = 0; round < rounds; ++round) {
+            const std::string text = textOf(length, static_cast<char>('a' + round));
+            const auto t0 = Clock::now();
+            const std::string shown = ofxLabelFitText(text, 250.0f, ofxGuiGetTextWidth);
+            fits.push_back(ms(Clock::now() - t0));
+            if (shown.empty()) std::abort();
+        }
+        std::printf("%-12zu %18.4f\n", length, median(fits));
     }
     return 0;
 }

@@ -45,26 +45,32 @@ private:
 // each time are measured until one is too wide, then a binary search finds
 // the cut, never splitting a UTF-8 character.
 template <typename WidthOf>
-std::string ofxLabelFitText(std::string text, float maxWidth, WidthOf widthOf) {
-    const std::size_t start = text.find_first_not_of(" \t\r\n");
+std::string ofxLabelFitText(const std::string& value, float maxWidth, WidthOf widthOf) {
+    const std::size_t start = value.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return "";
-    text.erase(0, start);
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    auto isContinuation = [&text](std::size_t at) {
-        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    const std::size_t length = value.size() - start;
+    // Only the part that is measured is ever copied.
+    auto prefix = [&value, start](std::size_t n) {
+        std::string out = value.substr(start, n);
+        for (char& c : out) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        return out;
+    };
+    auto isContinuation = [&value, start, length](std::size_t at) {
+        return at < length && (static_cast<unsigned char>(value[start + at]) & 0xC0) == 0x80;
     };
     // The shortest prefix found too wide, at a character boundary.
     std::size_t tooWide = 0;
     for (std::size_t probe = 64;; probe *= 2) {
-        std::size_t n = std::min(probe, text.size());
+        std::size_t n = std::min(probe, length);
         while (isContinuation(n)) ++n;
-        if (widthOf(text.substr(0, n)) > maxWidth) {
+        std::string candidate = prefix(n);
+        if (widthOf(candidate) > maxWidth) {
             tooWide = n;
             break;
         }
-        if (n == text.size()) return text;
+        if (n == length) return candidate;
     }
     if (widthOf("..") > maxWidth) return "";
     std::size_t fits = 0;  // a cut known to fit with ".."
@@ -76,8 +82,8 @@ std::string ofxLabelFitText(std::string text, float maxWidth, WidthOf widthOf) {
             while (mid < tooWide && isContinuation(mid)) ++mid;
             if (mid >= tooWide) break;
         }
-        if (widthOf(text.substr(0, mid) + "..") <= maxWidth) fits = mid;
+        if (widthOf(prefix(mid) + "..") <= maxWidth) fits = mid;
         else tooWide = mid;
     }
-    return text.substr(0, fits) + "..";
+    return prefix(fits) + "..";
 }
