@@ -226,7 +226,6 @@ void discardQueuedInput() {
     s.discarding = true;
     glfwPollEvents();
     s.discarding = false;
-    s.pendingDrops.clear();
     // A key whose character never arrived must not pair with a later one.
     s.keys = ofGlfwKeyTranslator();
     unsigned stillDown = 0;
