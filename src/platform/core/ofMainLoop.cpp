@@ -124,6 +124,7 @@ void AppSession::frame(bool paced) {
     swapBuffers();
     frameClock().frameDone();
     pollEvents();
+    deliverPendingDrops();
 }
 
 void AppSession::requestExit() {
