@@ -80,7 +80,7 @@ TEST_F(AppTest, NamesTraceAndDrawEveryLetterAndLogWhatTheFontLacksOnce) {
     app->setName(kLukasz);
     ASSERT_TRUE(runUntilPhase(CAPTION_PHASE_SHOW));
     driver->frame(1);
-    const ofPixels layer = captionLayer();
+    const ofPixels layer = readLayer();
     const ofVec2f origin = app->positionSlider;
     float minX = 1e9f, maxX = -1e9f;
     for (const ofPath& path : app->namePaths)
@@ -135,7 +135,7 @@ TEST_F(AppTest, TracedStrokeIsSolidAlongEveryContourInTheLayerAndThePng) {
     ASSERT_TRUE(runUntilPhase(CAPTION_PHASE_OUT));
     driver->frame(1);  // the first Out frame: every contour whole
     ASSERT_EQ(app->animationPhase, CAPTION_PHASE_OUT);
-    const ofPixels layer = captionLayer();
+    const ofPixels layer = readLayer();
     app->save();
     const std::string file = bundle.dataFile("0000.png");
     png_image image{};
