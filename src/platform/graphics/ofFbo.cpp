@@ -10,10 +10,7 @@
 #include "ofLog.h"
 
 struct ofFbo::Saved {
-    GLint framebuffer = 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    GLfloat projection[16];
-    GLfloat modelview[16];
+    ofgl::TargetState target;
     ofStyle style;
 };
 
@@ -73,21 +70,18 @@ void ofFbo::allocate(int width, int height, int internalformat, int numSamples) 
     texture_.allocate(width, height, internalformat == GL_RGBA ? GL_RGBA8 : internalformat);
     texture_.setBottomUp(true);
 
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.getTextureId(), 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
-        // A new layer starts transparent.
-        GLfloat clearColor[4];
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    GLenum status = 0;
+    {
+        ofgl::FramebufferScope bound(fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.getTextureId(), 0);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE) {
+            // A new layer starts transparent.
+            ofgl::ClearColorScope transparent(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         ofLogError("ofFbo") << "allocate(): framebuffer incomplete, status 0x" << std::hex << status;
         glDeleteFramebuffers(1, &fbo_);
@@ -109,10 +103,7 @@ void ofFbo::begin(bool setupScreen) {
         return;
     }
     saved_ = std::make_unique<Saved>();
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved_->framebuffer);
-    glGetIntegerv(GL_VIEWPORT, saved_->viewport);
-    glGetFloatv(GL_PROJECTION_MATRIX, saved_->projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, saved_->modelview);
+    saved_->target = ofgl::TargetState::capture();
     saved_->style = ofGetStyle();
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -123,13 +114,8 @@ void ofFbo::begin(bool setupScreen) {
 
 void ofFbo::end() {
     if (!saved_) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved_->framebuffer));
+    saved_->target.restore();
     ofgl::popLayerTarget();
-    glViewport(saved_->viewport[0], saved_->viewport[1], saved_->viewport[2], saved_->viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(saved_->projection);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(saved_->modelview);
     ofSetStyle(saved_->style);
     saved_.reset();
 }
@@ -157,14 +143,11 @@ void ofFbo::readToPixels(ofPixels& pixels, int attachmentPoint) const {
         pixels.getNumChannels() != 4) {
         pixels.allocate(width_, height_, OF_IMAGE_COLOR_ALPHA);
     }
-    GLint previous = 0, packAlignment = 4;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.getData());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    {
+        ofgl::FramebufferScope bound(fbo_);
+        ofgl::PackScope rows;
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.getData());
+    }
 
     // GL rows run bottom up; the caller gets the top row first, straight alpha.
     const std::size_t stride = static_cast<std::size_t>(width_) * 4;

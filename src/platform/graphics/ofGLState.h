@@ -1,6 +1,13 @@
 #pragma once
 
 // Renderer internals shared by the graphics units; not part of ofMain.
+//
+// Every pass that changes GL state puts it back: it opens one of the scopes
+// below for each piece of state it touches, which reads the piece on entry,
+// sets what the pass needs and writes the read value back on leaving. A
+// caller's state therefore survives any drawing call, whatever it was. The
+// style's own state (colour, blend mode, line width, multisampling) is set
+// from the style and is not restored: it stays what the style says.
 
 #include <GL/glew.h>
 
@@ -24,8 +31,7 @@ void applyBlendMode();
 // Sends the current style colour (0-255 scale) to GL; GL clamps it.
 void applyColor();
 
-// Saves the blend state, sets one for a single draw and puts the saved one
-// back when it goes out of scope.
+// Blending for one draw.
 class BlendScope {
 public:
     enum Kind {
@@ -44,6 +50,117 @@ public:
 private:
     GLboolean enabled_;
     GLint srcRgb_, dstRgb_, srcAlpha_, dstAlpha_, eqRgb_, eqAlpha_;
+};
+
+// Fixed-function texturing from `texture` on unit 0 (enabled, bound, colour
+// modulated by the current colour), whichever unit was active before.
+class TextureDrawScope {
+public:
+    explicit TextureDrawScope(GLuint texture);
+    ~TextureDrawScope();
+    TextureDrawScope(const TextureDrawScope&) = delete;
+    TextureDrawScope& operator=(const TextureDrawScope&) = delete;
+
+private:
+    GLint activeUnit_, binding_, envMode_;
+    GLboolean enabled_;
+};
+
+// `texture` bound to the active unit's 2-D target, to set it up or upload.
+class TextureBindingScope {
+public:
+    explicit TextureBindingScope(GLuint texture);
+    ~TextureBindingScope();
+    TextureBindingScope(const TextureBindingScope&) = delete;
+    TextureBindingScope& operator=(const TextureBindingScope&) = delete;
+
+private:
+    GLint previous_;
+};
+
+// Uploads read rows byte-aligned, `rowLength` pixels apart (0: packed).
+class UnpackScope {
+public:
+    explicit UnpackScope(GLint rowLength = 0);
+    ~UnpackScope();
+    UnpackScope(const UnpackScope&) = delete;
+    UnpackScope& operator=(const UnpackScope&) = delete;
+
+private:
+    GLint alignment_, rowLength_;
+};
+
+// Read-backs write rows byte-aligned and packed.
+class PackScope {
+public:
+    PackScope();
+    ~PackScope();
+    PackScope(const PackScope&) = delete;
+    PackScope& operator=(const PackScope&) = delete;
+
+private:
+    GLint alignment_, rowLength_;
+};
+
+// `framebuffer` bound as both draw and read target.
+class FramebufferScope {
+public:
+    explicit FramebufferScope(GLuint framebuffer);
+    ~FramebufferScope();
+    FramebufferScope(const FramebufferScope&) = delete;
+    FramebufferScope& operator=(const FramebufferScope&) = delete;
+
+private:
+    GLint previous_;
+};
+
+// Clears with this colour (0-1 components).
+class ClearColorScope {
+public:
+    ClearColorScope(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+    ~ClearColorScope();
+    ClearColorScope(const ClearColorScope&) = delete;
+    ClearColorScope& operator=(const ClearColorScope&) = delete;
+
+private:
+    GLfloat previous_[4];
+};
+
+// Plain GL lines of `width` pixels, not smoothed by the driver.
+class LineScope {
+public:
+    explicit LineScope(GLfloat width);
+    ~LineScope();
+    LineScope(const LineScope&) = delete;
+    LineScope& operator=(const LineScope&) = delete;
+
+private:
+    GLfloat width_;
+    GLboolean smooth_;
+};
+
+// Client vertex arrays enabled for one draw; the enables and pointers in
+// force before come back.
+class ClientArraysScope {
+public:
+    ClientArraysScope();
+    ~ClientArraysScope();
+    ClientArraysScope(const ClientArraysScope&) = delete;
+    ClientArraysScope& operator=(const ClientArraysScope&) = delete;
+};
+
+// The drawing target a layer pass replaces and puts back: framebuffer
+// binding, viewport, matrix mode and both matrices. Kept across calls (a
+// layer's begin() and end()), so it is captured and restored by hand.
+struct TargetState {
+    GLint framebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLint matrixMode = GL_MODELVIEW;
+    GLfloat projection[16] = {};
+    GLfloat modelview[16] = {};
+
+    static TargetState capture();
+    void restore() const;
 };
 
 // Draws points as `mode` with vertex arrays (positions only) in the current

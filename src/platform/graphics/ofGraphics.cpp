@@ -1,7 +1,6 @@
 #include "ofGraphics.h"
 
 #include <GL/glew.h>
-#include <GL/glx.h>
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -55,14 +54,11 @@ public:
                 texels[kTexels + i] = static_cast<unsigned char>(std::lround(255.0f * std::clamp(coverage, 0.0f, 1.0f)));
             }
             texture_.loadData(texels, kTexels, 2, GL_ALPHA);
-            GLint binding = 0;
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-            glBindTexture(GL_TEXTURE_2D, texture_.getTextureId());
+            ofgl::TextureBindingScope binding(texture_.getTextureId());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
             width_ = mesh.width;
             fringe_ = mesh.fringe;
             strength_ = mesh.strength;
@@ -99,24 +95,14 @@ void drawStroke(const ofStrokeMesh& mesh) {
     const GLuint texture = profile.texture(mesh);
 
     ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
-    GLint binding = 0, envMode = GL_MODULATE;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(texture);
+    ofgl::ClientArraysScope arrays;
     ofgl::applyColor();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, positions.data());
     glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
-    glPopClientAttrib();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 // Line drawing. With smoothing on, strips, loops and separate segments are
@@ -137,14 +123,8 @@ void drawLineStrip(GLenum mode, const std::vector<ofPoint>& points) {
         drawStroke(mesh);
         return;
     }
-    const GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH);
-    GLfloat width = 1.0f;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    glDisable(GL_LINE_SMOOTH);
-    glLineWidth(st.lineWidth);
+    ofgl::LineScope lines(st.lineWidth);
     ofgl::drawPoints(mode, points);
-    glLineWidth(width);
-    if (wasSmooth) glEnable(GL_LINE_SMOOTH);
 }
 
 void drawTriangles(const std::vector<ofPoint>& triangles, bool forceAlphaWhenSmoothing) {
@@ -166,12 +146,6 @@ void applyStyle() {
 
 namespace ofgl {
 
-bool hasCurrentContext() { return glXGetCurrentContext() != nullptr; }
-
-}  // namespace ofgl
-
-namespace ofgl {
-
 void pushLayerTarget(int width, int height) { state().layers.push_back({width, height}); }
 void popLayerTarget() {
     if (!state().layers.empty()) state().layers.pop_back();
@@ -181,7 +155,11 @@ bool drawingIntoLayer() { return !state().layers.empty(); }
 void applyBlendMode() {
     switch (state().style.blendingMode) {
         case OF_BLENDMODE_DISABLED:
+            // The functions too, so that a style always puts back the same
+            // GL state whatever was drawn under another one meanwhile.
             glDisable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFunc(GL_ONE, GL_ZERO);
             return;
         case OF_BLENDMODE_ALPHA:
             glEnable(GL_BLEND);
@@ -218,43 +196,6 @@ void applyBlendMode() {
 void applyColor() {
     const ofStyle& st = state().style;
     glColor4f(st.r / 255.0f, st.g / 255.0f, st.b / 255.0f, st.a / 255.0f);
-}
-
-BlendScope::BlendScope(Kind kind) {
-    enabled_ = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb_);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb_);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha_);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha_);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eqRgb_);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eqAlpha_);
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    if (kind == Premultiplied) {
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else if (drawingIntoLayer()) {
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-}
-
-BlendScope::~BlendScope() {
-    glBlendEquationSeparate(static_cast<GLenum>(eqRgb_), static_cast<GLenum>(eqAlpha_));
-    glBlendFuncSeparate(static_cast<GLenum>(srcRgb_), static_cast<GLenum>(dstRgb_), static_cast<GLenum>(srcAlpha_),
-                        static_cast<GLenum>(dstAlpha_));
-    if (enabled_) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-}
-
-void drawPoints(GLenum mode, const std::vector<ofPoint>& points) {
-    if (points.empty()) return;
-    static_assert(sizeof(ofPoint) == 3 * sizeof(float), "ofPoint must be three packed floats");
-    applyColor();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(ofPoint), points.data());
-    glDrawArrays(mode, 0, static_cast<GLsizei>(points.size()));
-    glPopClientAttrib();
 }
 
 }  // namespace ofgl
@@ -323,11 +264,8 @@ void ofDisableAntiAliasing() {
 }
 
 void ofClear(float r, float g, float b, float a) {
-    GLfloat previous[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    ofgl::ClearColorScope clearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(previous[0], previous[1], previous[2], previous[3]);
 }
 
 void ofBackground(const ofColor& color) {

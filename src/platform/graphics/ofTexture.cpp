@@ -21,32 +21,6 @@ GLenum pixelFormatFor(int internalFormat) {
     }
 }
 
-// Keeps the 2-D texture binding of the active unit across one operation.
-class BindingGuard {
-public:
-    BindingGuard() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_); }
-    ~BindingGuard() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_)); }
-    BindingGuard(const BindingGuard&) = delete;
-    BindingGuard& operator=(const BindingGuard&) = delete;
-
-private:
-    GLint previous_ = 0;
-};
-
-class UnpackAlignmentGuard {
-public:
-    UnpackAlignmentGuard() {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    ~UnpackAlignmentGuard() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous_); }
-    UnpackAlignmentGuard(const UnpackAlignmentGuard&) = delete;
-    UnpackAlignmentGuard& operator=(const UnpackAlignmentGuard&) = delete;
-
-private:
-    GLint previous_ = 4;
-};
-
 int bytesPerPixel(int glFormat) {
     switch (pixelFormatFor(glFormat)) {
         case GL_RGB: return 3;
@@ -56,21 +30,6 @@ int bytesPerPixel(int glFormat) {
         default: return 4;
     }
 }
-
-// Rows of the uploaded data are this many pixels apart (0: packed).
-class RowLengthGuard {
-public:
-    explicit RowLengthGuard(int pixels) {
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &previous_);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels);
-    }
-    ~RowLengthGuard() { glPixelStorei(GL_UNPACK_ROW_LENGTH, previous_); }
-    RowLengthGuard(const RowLengthGuard&) = delete;
-    RowLengthGuard& operator=(const RowLengthGuard&) = delete;
-
-private:
-    GLint previous_ = 0;
-};
 
 }  // namespace
 
@@ -99,9 +58,8 @@ void ofTexture::clear() {
 void ofTexture::allocate(int width, int height, int glInternalFormat) {
     clear();
     if (width <= 0 || height <= 0) return;
-    BindingGuard binding;
     glGenTextures(1, &id_);
-    glBindTexture(GL_TEXTURE_2D, id_);
+    ofgl::TextureBindingScope binding(id_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -122,10 +80,8 @@ void ofTexture::loadData(const unsigned char* data, int width, int height, int g
     if (id_ == 0 || width != width_ || height != height_ || pixelFormatFor(internalFormat_) != pixelFormatFor(glFormat)) {
         allocate(width, height, glFormat);
     }
-    BindingGuard binding;
-    UnpackAlignmentGuard alignment;
-    RowLengthGuard rowLength(strideBytes > 0 ? strideBytes / bytesPerPixel(glFormat) : 0);
-    glBindTexture(GL_TEXTURE_2D, id_);
+    ofgl::TextureBindingScope binding(id_);
+    ofgl::UnpackScope rows(strideBytes > 0 ? strideBytes / bytesPerPixel(glFormat) : 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormatFor(glFormat), GL_UNSIGNED_BYTE, data);
     bottomUp_ = false;
 }
@@ -138,13 +94,7 @@ void ofTexture::loadData(const ofPixels& pixels) {
 
 void ofTexture::drawQuad(float x, float y, float w, float h) const {
     if (id_ == 0) return;
-    BindingGuard binding;
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    GLint envMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, id_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(id_);
     const float top = bottomUp_ ? 1.0f : 0.0f;
     const float bottom = 1.0f - top;
     glBegin(GL_QUADS);
@@ -157,8 +107,6 @@ void ofTexture::drawQuad(float x, float y, float w, float h) const {
     glTexCoord2f(0.0f, bottom);
     glVertex2f(x, y + h);
     glEnd();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 void ofTexture::draw(float x, float y, float w, float h) const {

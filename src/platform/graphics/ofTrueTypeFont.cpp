@@ -477,15 +477,10 @@ void upload(const ofTrueTypeFont::Data& d) {
         d.texture->loadData(a.pixels(), a.width(), a.height(), GL_ALPHA);
         return;
     }
-    GLint binding = 0, alignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, d.texture->getTextureId());
+    ofgl::TextureBindingScope binding(d.texture->getTextureId());
+    ofgl::UnpackScope rows;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, a.width(), end - first, GL_ALPHA, GL_UNSIGNED_BYTE,
                     a.pixels() + static_cast<std::size_t>(first) * a.width());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 // Draws glyph quads from the atlas in the current colour, alpha-blended
@@ -507,24 +502,14 @@ void drawQuads(const ofTrueTypeFont::Data& d, const std::vector<Quad>& quads) {
     }
 
     ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
-    GLint binding = 0, envMode = GL_MODULATE;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, d.texture->getTextureId());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(d.texture->getTextureId());
+    ofgl::ClientArraysScope arrays;
     ofgl::applyColor();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() * 4));
-    glPopClientAttrib();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace
