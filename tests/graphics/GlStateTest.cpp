@@ -50,8 +50,9 @@ std::vector<double> pointer(GLenum name) {
 }
 
 // Everything a drawing unit sets (blend, texture units, pixel stores,
-// framebuffer and view, line state, clear colour, client arrays), read
-// without changing anything but the active unit, which it puts back.
+// framebuffer and view, line state, clear colour, client arrays) and the
+// style, read without changing anything but the active unit, which it puts
+// back.
 Snapshot snapshot() {
     Snapshot s;
     s["blend"] = enabled(GL_BLEND);
@@ -102,6 +103,11 @@ Snapshot snapshot() {
     s["colour array"] = enabled(GL_COLOR_ARRAY);
     s["vertex array pointer"] = pointer(GL_VERTEX_ARRAY_POINTER);
     s["texture coordinate array pointer"] = pointer(GL_TEXTURE_COORD_ARRAY_POINTER);
+    // The style behind it, which a layer pass also puts back.
+    const ofStyle& st = ofGetStyle();
+    s["style colour"] = {st.r, st.g, st.b, st.a};
+    s["style fill, smoothing, antialiasing"] = {double(st.fill), double(st.smoothing), double(st.antialiasing)};
+    s["style line width, blend mode, winding"] = {st.lineWidth, double(st.blendingMode), double(st.polyMode)};
     return s;
 }
 
@@ -190,6 +196,10 @@ void movedState() {
     ofSetLineWidth(2.5f);
     ofEnableAntiAliasing();
     ofSetColor(10, 20, 30, 40);
+    // Behind the style's back: drawing that sets these from the style
+    // must still put back what it found.
+    glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+    glLineWidth(4.0f);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, r.spare[0]);
@@ -301,6 +311,8 @@ std::vector<Row> rows() {
         {"layer pass", kNoStyle, [&r] {
              r.layer.begin();
              ofClear(0, 0, 0, 0);
+             ofSetColor(200, 0, 0, 255);
+             ofSetPolyMode(OF_POLY_WINDING_NONZERO);
              ofEnableSmoothing();
              ofNoFill();
              ofSetLineWidth(3);

@@ -12,6 +12,7 @@
 struct ofFbo::Saved {
     ofgl::TargetState target;
     ofStyle style;
+    ofgl::StyleState styleState;
 };
 
 namespace {
@@ -105,6 +106,7 @@ void ofFbo::begin(bool setupScreen) {
     saved_ = std::make_unique<Saved>();
     saved_->target = ofgl::TargetState::capture();
     saved_->style = ofGetStyle();
+    saved_->styleState = ofgl::StyleState::capture();
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ofgl::pushLayerTarget(width_, height_);
@@ -117,6 +119,7 @@ void ofFbo::end() {
     saved_->target.restore();
     ofgl::popLayerTarget();
     ofSetStyle(saved_->style);
+    saved_->styleState.restore();
     saved_.reset();
 }
 

@@ -6,14 +6,26 @@ namespace ofgl {
 
 bool hasCurrentContext() { return glXGetCurrentContext() != nullptr; }
 
-BlendScope::BlendScope(Kind kind) {
-    enabled_ = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb_);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb_);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha_);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha_);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eqRgb_);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eqAlpha_);
+BlendState BlendState::capture() {
+    BlendState s;
+    s.enabled = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &s.srcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &s.dstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.srcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.dstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.eqRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.eqAlpha);
+    return s;
+}
+
+void BlendState::restore() const {
+    glBlendEquationSeparate(static_cast<GLenum>(eqRgb), static_cast<GLenum>(eqAlpha));
+    glBlendFuncSeparate(static_cast<GLenum>(srcRgb), static_cast<GLenum>(dstRgb), static_cast<GLenum>(srcAlpha),
+                        static_cast<GLenum>(dstAlpha));
+    if (enabled) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+}
+
+BlendScope::BlendScope(Kind kind) : saved_(BlendState::capture()) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     if (kind == Premultiplied) {
@@ -25,12 +37,7 @@ BlendScope::BlendScope(Kind kind) {
     }
 }
 
-BlendScope::~BlendScope() {
-    glBlendEquationSeparate(static_cast<GLenum>(eqRgb_), static_cast<GLenum>(eqAlpha_));
-    glBlendFuncSeparate(static_cast<GLenum>(srcRgb_), static_cast<GLenum>(dstRgb_), static_cast<GLenum>(srcAlpha_),
-                        static_cast<GLenum>(dstAlpha_));
-    if (enabled_) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-}
+BlendScope::~BlendScope() { saved_.restore(); }
 
 TextureDrawScope::TextureDrawScope(GLuint texture) {
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit_);
@@ -115,7 +122,6 @@ TargetState TargetState::capture() {
     TargetState s;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
     glGetIntegerv(GL_VIEWPORT, s.viewport);
-    glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
     glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
     return s;
@@ -128,7 +134,18 @@ void TargetState::restore() const {
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(modelview);
-    glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+
+StyleState StyleState::capture() {
+    StyleState s;
+    s.blend = BlendState::capture();
+    glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
+    return s;
+}
+
+void StyleState::restore() const {
+    blend.restore();
+    glLineWidth(lineWidth);
 }
 
 void drawPoints(GLenum mode, const std::vector<ofPoint>& points) {

@@ -2,12 +2,14 @@
 
 // Renderer internals shared by the graphics units; not part of ofMain.
 //
-// Every pass that changes GL state puts it back: it opens one of the scopes
-// below for each piece of state it touches, which reads the piece on entry,
-// sets what the pass needs and writes the read value back on leaving. A
-// caller's state therefore survives any drawing call, whatever it was. The
-// style's own state (colour, blend mode, line width, multisampling) is set
-// from the style and is not restored: it stays what the style says.
+// Style calls (colour, blend mode, line width, multisampling) set GL state
+// on purpose and keep it. Every other pass that changes GL state puts it
+// back: it opens one of the scopes below for each piece it touches, which
+// reads the piece on entry, sets what the pass needs and writes the read
+// value back on leaving, so a caller's state survives any drawing call even
+// where GL held something the style does not say. Only the current colour
+// is left at the style's colour. A layer pass spans two calls and keeps
+// what it replaced in the captured states at the end of this file.
 
 #include <GL/glew.h>
 
@@ -31,6 +33,16 @@ void applyBlendMode();
 // Sends the current style colour (0-255 scale) to GL; GL clamps it.
 void applyColor();
 
+// The blending in force: enable, equations and functions.
+struct BlendState {
+    GLboolean enabled = GL_FALSE;
+    GLint srcRgb = GL_ONE, dstRgb = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;
+    GLint eqRgb = GL_FUNC_ADD, eqAlpha = GL_FUNC_ADD;
+
+    static BlendState capture();
+    void restore() const;
+};
+
 // Blending for one draw.
 class BlendScope {
 public:
@@ -48,8 +60,7 @@ public:
     BlendScope& operator=(const BlendScope&) = delete;
 
 private:
-    GLboolean enabled_;
-    GLint srcRgb_, dstRgb_, srcAlpha_, dstAlpha_, eqRgb_, eqAlpha_;
+    BlendState saved_;
 };
 
 // Fixed-function texturing from `texture` on unit 0 (enabled, bound, colour
@@ -150,16 +161,28 @@ public:
 };
 
 // The drawing target a layer pass replaces and puts back: framebuffer
-// binding, viewport, matrix mode and both matrices. Kept across calls (a
-// layer's begin() and end()), so it is captured and restored by hand.
+// binding, viewport and both matrices (the matrix mode is always left at
+// the model-view matrix, which every matrix call works on). Kept across
+// calls (a layer's begin() and end()), so it is captured and restored by
+// hand.
 struct TargetState {
     GLint framebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
-    GLint matrixMode = GL_MODELVIEW;
     GLfloat projection[16] = {};
     GLfloat modelview[16] = {};
 
     static TargetState capture();
+    void restore() const;
+};
+
+// The GL state of the style that drawing calls put back (blending, line
+// width) as GL holds it: a layer pass draws with styles of its own and
+// puts this back as it found it.
+struct StyleState {
+    BlendState blend;
+    GLfloat lineWidth = 1.0f;
+
+    static StyleState capture();
     void restore() const;
 };
 
