@@ -130,7 +130,7 @@ TEST(XmlNavigation, SetValueMakesTheValueTheElementsWholeText) {
     EXPECT_EQ(warnings(log), "setValue(): path \"zz\" doesn't exist");
     EXPECT_EQ(xml.toString(),
               "<r>\n\t<a>new<b/>\n\t</a>\n\t<e>added</e>\n\t<c>\n\t\t<b/>no</c>\n\t<d>\n\t\t<!--x-->no</d>\n"
-              "\t<m>one<!--x--><?p?>\n\t</m>\n\t<same>\n\t\t<!--x-->v</same>\n</r>\n");
+              "\t<m>one<!--x-->\n\t\t<?p?>\n\t</m>\n\t<same>\n\t\t<!--x-->v</same>\n</r>\n");
     for (const char* name : {"a", "c", "d", "m", "same"}) {
         EXPECT_EQ(xml.getValue<std::string>(name, ""), std::string(name) == "a" ? "new"
                                                            : std::string(name) == "m" ? "one"
