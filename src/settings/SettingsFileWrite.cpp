@@ -133,7 +133,7 @@ enum class Replace { Done, Failed, UseInPlace };
 // nothing behind, when the new file could not carry the old one's owner and
 // group or the folder takes no new file.
 Replace writeByRename(const std::string& target, const std::string& bytes, const struct stat* old,
-                      std::string& reason) {
+                      bool linkedTo, std::string& reason) {
     static std::atomic<unsigned> counter{0};
     const std::string folder = folderOf(target);
     int fd = -1;
@@ -146,6 +146,7 @@ Replace writeByRename(const std::string& target, const std::string& bytes, const
     if (fd < 0) {
         if (old && (errno == EACCES || errno == EPERM)) return Replace::UseInPlace;
         reason = errorText(errno);
+        if (!old && linkedTo && errno == ENOENT) reason = "it links to " + target + ", whose folder does not exist";
         return Replace::Failed;
     }
     auto abandon = [&](int code) {
@@ -243,7 +244,7 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
     removeLeftovers(folder, nameOf(target));
 
     if (exists && old.st_nlink > 1) return writeInPlace(target, bytes);
-    switch (writeByRename(target, bytes, exists ? &old : nullptr, result.reason)) {
+    switch (writeByRename(target, bytes, exists ? &old : nullptr, target != path, result.reason)) {
         case Replace::Done:
             result.written = true;
             return result;
@@ -269,41 +270,41 @@ std::string keepUnreadableSettingsFile(const std::string& path, std::string& rea
         ::close(in);
         return std::string();
     }
-    std::string bytes;
-    char block[65536];
-    while (true) {
-        const ssize_t n = ::read(in, block, sizeof block);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = errorText(errno);
-            ::close(in);
-            return std::string();
-        }
-        if (n == 0) break;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-    ::close(in);
-
     // Beside the settings file's own name, where the operator looks for it.
-    for (int number = 0; number < 1000; ++number) {
-        const std::string kept = path + ".broken" + (number ? "." + std::to_string(number) : std::string());
-        const int out = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 0777) | 0600);
-        if (out < 0) {
-            if (errno == EEXIST) continue;
-            reason = errorText(errno);
-            return std::string();
-        }
-        bool ok = writeAll(out, bytes.data(), bytes.size(), 0) && ::fsync(out) == 0;
-        const int code = errno;
-        if (::close(out) != 0) ok = false;
-        if (!ok) {
-            ::unlink(kept.c_str());
-            reason = errorText(code);
-            return std::string();
-        }
-        syncFolder(folderOf(kept));
-        return kept;
+    std::string kept;
+    int out = -1;
+    for (int number = 0; number < 1000 && out < 0; ++number) {
+        kept = path + ".broken" + (number ? "." + std::to_string(number) : std::string());
+        out = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 0777) | 0600);
+        if (out < 0 && errno != EEXIST) break;
     }
-    reason = errorText(EEXIST);
-    return std::string();
+    if (out < 0) {
+        reason = errorText(errno);
+        ::close(in);
+        return std::string();
+    }
+    bool ok = true;
+    off_t offset = 0;
+    char block[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(out, block, static_cast<std::size_t>(n), offset);
+        offset += n;
+    }
+    if (ok) ok = ::fsync(out) == 0;
+    const int code = errno;
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (!ok) {
+        ::unlink(kept.c_str());
+        reason = errorText(code);
+        return std::string();
+    }
+    syncFolder(folderOf(kept));
+    return kept;
 }
