@@ -171,6 +171,7 @@ std::string asNobody(const std::function<std::string()>& work) {
 // Each row prepares the data folder as root, then a panel load and save run
 // as nobody; the row says what that save answers and what is on disk after.
 TEST(SettingsFileSafety, SavesAsAnUnprivilegedUserKeepWhatTheFileIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user and to drop to nobody";
     const std::string valid = "<group>\n\t<Name>Old</Name>\n</group>\n";
     struct Case {
         const char* name;
