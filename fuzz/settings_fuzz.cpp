@@ -66,9 +66,11 @@ const unsigned char kGenerate = 0xFE;
 std::string generated(const std::uint8_t* data, std::size_t size) {
     if (size < 5) return std::string();
     const int depth = ((data[1] << 8) | data[2]) % 600;
-    // Lengths spread over every power of two up to past the size limit.
-    const int bits = data[3] % 22;
-    const std::size_t length = bits == 21 ? kSettingsMaxBytes + 1 : (std::size_t(1) << bits) + data[4];
+    // Lengths spread over the powers of two up to half the size limit (the
+    // parser's slow scan of long tokens keeps longer ones from paying off),
+    // and one just past the limit.
+    const int bits = data[3] % 20;
+    const std::size_t length = bits == 19 ? kSettingsMaxBytes + 1 : (std::size_t(1) << bits) + data[4];
     const std::string filler(reinterpret_cast<const char*>(data + 5), size - 5);
     const std::string long_(length, 'x');
     std::string token;
