@@ -63,6 +63,18 @@ TEST(Font, UnloadedFontLogsAndGivesNothing) {
     EXPECT_TRUE(log.contains("ofTrueTypeFont", "drawString(): font not allocated"));
     EXPECT_TRUE(font.getStringAsPoints("Name").empty());
     EXPECT_EQ(log.lines().size(), 2u);
+
+    // Drawn every frame, it reports once per failed load, not once per draw.
+    for (int frame = 0; frame < 30; ++frame) {
+        font.drawString("Name", 10, 10);
+        font.getStringAsPoints("Name");
+    }
+    EXPECT_EQ(log.lines().size(), 2u);
+    log.clear();
+    EXPECT_FALSE(font.load("/nonexistent/font.ttf", 20));
+    const std::size_t loadLines = log.lines().size();
+    for (int frame = 0; frame < 30; ++frame) font.drawString("Name", 10, 10);
+    EXPECT_EQ(log.lines().size(), loadLines + 1);
 }
 
 TEST(Font, LetterWithAHoleGivesTwoClosedOutlines) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "LogCapture.h"
 #include "TempBundle.h"
+#include "TestClip.h"
 #include "ofVideoDecodeThread.h"
 #include "ofVideoDecoder.h"
 #include "ofVideoPlayer.h"
@@ -19,21 +20,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Short movies made once for the whole suite with the ffmpeg program:
-// 1 s at 25 frames a second, so 25 pictures 0.04 s apart.
+// Short movies made once for the whole suite with the ffmpeg program: by
+// default 1 s of 160 x 120 at 25 frames a second, so 25 pictures 0.04 s apart.
 class VideoFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempBundle>(false);
-        const std::string src = "-f lavfi -i testsrc=size=160x120:rate=25:duration=1";
-        make("h264.mp4", src + " -c:v libx264 -pix_fmt yuv420p");
-        make("h264.mov", src + " -c:v libx264 -pix_fmt yuv420p");
-        make("mpeg4.m4v", src + " -c:v mpeg4 -f mp4");
+        make("h264.mp4", TestClip());
+        make("h264.mov", TestClip());
+        TestClip mpeg4;
+        mpeg4.encoding = "-c:v mpeg4 -f mp4";
+        make("mpeg4.m4v", mpeg4);
         // 2 s with a key frame every 5 pictures, so its first half decodes.
-        make("faststart.mp4",
-             "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -g 5 -pix_fmt yuv420p -movflags +faststart");
+        TestClip faststart;
+        faststart.seconds = 2;
+        faststart.encoding = "-c:v libx264 -g 5 -pix_fmt yuv420p -movflags +faststart";
+        make("faststart.mp4", faststart);
         // Pure red, to check the channel order and colour conversion.
-        make("red.mp4", "-f lavfi -i color=c=0xFF0000:size=64x48:rate=25:duration=0.2 -c:v libx264 -pix_fmt yuv420p");
+        TestClip red;
+        red.source = "color=c=0xFF0000";
+        red.width = 64;
+        red.height = 48;
+        red.seconds = 0.2;
+        make("red.mp4", red);
         cut("h264.mp4", "cut.mp4");              // index at the end: lost
         cut("faststart.mp4", "cut-faststart.mp4");  // index first: half the pictures left
     }
@@ -41,9 +50,8 @@ protected:
 
     static std::string file(const std::string& name) { return dir_->root() + "/" + name; }
 
-    static void make(const std::string& name, const std::string& args) {
-        const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " '" + file(name) + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    static void make(const std::string& name, const TestClip& clip) {
+        ASSERT_TRUE(makeTestClip(file(name), clip)) << name;
     }
     static void cut(const std::string& from, const std::string& to) {
         std::string bytes = TempBundle::readFile(file(from));
@@ -86,7 +94,8 @@ TEST_F(VideoFiles, DecodesEveryPictureOfEachContainerAndRewinds) {
         }
         EXPECT_EQ(count, 25);
         EXPECT_EQ(frame.width, 160);
-        EXPECT_EQ(frame.rgba.size(), 160u * 120u * 4u);
+        EXPECT_EQ(frame.stride, 160 * 4);
+        EXPECT_GE(frame.rgba.size(), 160u * 120u * 4u);
 
         ASSERT_TRUE(decoder.rewind());
         ASSERT_TRUE(decoder.readFrame(frame));
@@ -100,8 +109,10 @@ TEST_F(VideoFiles, PicturesAreRgbaTopRowFirst) {
     ASSERT_TRUE(decoder.open(file("red.mp4")));
     ofVideoFrame frame;
     ASSERT_TRUE(decoder.readFrame(frame));
-    ASSERT_EQ(frame.rgba.size(), 64u * 48u * 4u);
-    for (std::size_t at : {std::size_t(0), frame.rgba.size() / 2, frame.rgba.size() - 4}) {
+    ASSERT_EQ(frame.stride, 64 * 4);
+    ASSERT_GE(frame.rgba.size(), 64u * 48u * 4u);
+    const std::size_t last = 47u * 256u + 63u * 4u;
+    for (std::size_t at : {std::size_t(0), last / 2 / 4 * 4, last}) {
         EXPECT_NEAR(frame.rgba[at + 0], 255, 6);
         EXPECT_NEAR(frame.rgba[at + 1], 0, 6);
         EXPECT_NEAR(frame.rgba[at + 2], 0, 6);
@@ -220,4 +231,55 @@ TEST_F(VideoFiles, TruncatedMoviePlaysWhatItHoldsAndLoops) {
     ofVideoFrame shown;
     ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(clock, shown) && shown.time >= pass; }));
     EXPECT_NEAR(shown.pts, 0.0, 1e-3);
+}
+
+// The scaler writes whole vector blocks, past the last pixel of rows whose
+// width is not a multiple of its block (portrait phone video, 1918 wide, tiny
+// clips). Everything it writes must land inside the frame's rows; the spare
+// room after them is filled with a guard pattern that must survive.
+TEST(VideoConversion, EverySizeAndPixelFormatStaysInsideItsRows) {
+    TempBundle dir(false);
+    struct Clip {
+        int width, height;
+        const char* pixelFormat;
+        const char* codec;  // odd sizes cannot be 4:2:0 in H.264
+    };
+    const Clip clips[] = {
+        {1080, 1920, "yuv420p", "libx264"},     {1918, 1080, "yuv420p", "libx264"},
+        {1366, 768, "yuv420p", "libx264"},      {40, 24, "yuv420p", "libx264"},
+        {2, 2, "yuv420p", "libx264"},           {1921, 1081, "yuv444p", "libx264"},
+        {1921, 1081, "yuv420p", "ffv1"},        {1080, 1920, "yuv444p", "libx264"},
+        {1918, 1080, "yuv420p10le", "libx264"}, {40, 24, "yuv444p10le", "libx264"},
+        {58, 30, "yuv422p", "libx264"},
+    };
+    for (const Clip& clip : clips) {
+        const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+        SCOPED_TRACE(size + " " + clip.pixelFormat + " " + clip.codec);
+        const std::string path = dir.root() + "/" + size + "-" + clip.pixelFormat + "-" + clip.codec + ".mkv";
+        const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + size +
+                                ":rate=25:duration=0.04 -preset ultrafast -c:v " + clip.codec + " -pix_fmt " + clip.pixelFormat +
+                                " '" + path + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+        ofVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path)) << decoder.error();
+        ofVideoFrame frame;
+        ASSERT_TRUE(decoder.readFrame(frame)) << decoder.error();
+        ASSERT_EQ(frame.width, clip.width);
+        ASSERT_EQ(frame.height, clip.height);
+        ASSERT_GE(frame.stride, clip.width * 4);
+        EXPECT_EQ(frame.stride % 64, 0);
+        const std::size_t rows = static_cast<std::size_t>(frame.stride) * clip.height;
+        ASSERT_GT(frame.rgba.size(), rows);
+
+        std::fill(frame.rgba.begin() + static_cast<std::ptrdiff_t>(rows), frame.rgba.end(), std::uint8_t{0xA5});
+        const std::uint8_t* before = frame.rgba.data();
+        decoder.convertCurrent(frame);
+        ASSERT_EQ(frame.rgba.data(), before) << "the buffer was reallocated; the guard proves nothing";
+        for (std::size_t i = rows; i < frame.rgba.size(); ++i) {
+            ASSERT_EQ(frame.rgba[i], 0xA5) << "written " << (i - rows) << " bytes past the last row";
+        }
+        // The last pixel of the last row is a real, opaque picture pixel.
+        EXPECT_EQ(frame.rgba[rows - frame.stride + (clip.width - 1) * 4 + 3], 255);
+    }
 }

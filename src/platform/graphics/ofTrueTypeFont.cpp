@@ -256,8 +256,15 @@ ofTrueTypeFont& ofTrueTypeFont::operator=(const ofTrueTypeFont&) = default;
 
 void ofTrueTypeFont::unload() {
     data_.reset();
+    notAllocatedReported_ = 0;
     lineHeight_ = 0.0f;
     letterSpacing_ = 1.0f;
+}
+
+void ofTrueTypeFont::reportNotAllocated(unsigned operationBit, const char* operation) const {
+    if (notAllocatedReported_ & operationBit) return;
+    notAllocatedReported_ |= operationBit;
+    ofLogError("ofTrueTypeFont") << operation << "(): font not allocated";
 }
 
 bool ofTrueTypeFont::isLoaded() const { return data_ != nullptr; }
@@ -365,7 +372,7 @@ bool ofTrueTypeFont::load(const std::string& path, int fontSize, bool antialiase
 
 void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const {
     if (!data_) {
-        ofLogError("ofTrueTypeFont") << "drawString(): font not allocated";
+        reportNotAllocated(1u, "drawString");
         return;
     }
     const std::vector<Quad> quads = layout(*data_, text, x, y, lineHeight_, letterSpacing_);
@@ -444,7 +451,7 @@ float ofTrueTypeFont::getSpaceSize() const {
 std::vector<ofPath> ofTrueTypeFont::getStringAsPoints(const std::string& text, bool vflip, bool filled) const {
     std::vector<ofPath> paths;
     if (!data_) {
-        ofLogError("ofTrueTypeFont") << "getStringAsPoints(): font not allocated";
+        reportNotAllocated(2u, "getStringAsPoints");
         return paths;
     }
     if (!data_->hasContours) {

@@ -54,6 +54,10 @@ private:
     std::shared_ptr<Data> data_;
     float lineHeight_ = 0.0f;
     float letterSpacing_ = 1.0f;
+    // An unloaded font is drawn every frame; its error is worth one line
+    // per failed load, not one per draw (one bit per operation).
+    mutable unsigned notAllocatedReported_ = 0;
+    void reportNotAllocated(unsigned operationBit, const char* operation) const;
 };
 
 // UTF-8 text as code points; invalid bytes become U+FFFD.

@@ -109,7 +109,7 @@ void ofVideoPlayer::update() {
     if (!impl_->thread) return;
     if (!impl_->thread->takeDueFrame(impl_->now(), impl_->current)) return;
     const ofVideoFrame& frame = impl_->current;
-    impl_->texture.loadData(frame.rgba.data(), frame.width, frame.height, GL_RGBA);
+    impl_->texture.loadData(frame.rgba.data(), frame.width, frame.height, GL_RGBA, frame.stride);
     impl_->frameNew = true;
 }
 
