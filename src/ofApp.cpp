@@ -236,23 +236,18 @@ void ofApp::draw() {
     }
 
     if (isRecording) {
-        // The share of the render's length the frames written so far cover.
-        // Wide sum: values from an edited settings file may be anything.
-        const long long sum = static_cast<long long>(int(inIntervalSlider)) + int(showIntervalSlider) +
-                              int(outIntervalSlider);
-        const float total = static_cast<float>(sum);
-        const bool measurable = sum > 0;
-        const int percent =
-            measurable ? truncToInt(static_cast<float>(static_cast<long long>(recordedFrameCount) * 3000) / total) : 0;
+        const RenderProgress progress =
+            renderProgress(recordedFrameCount, inIntervalSlider, showIntervalSlider, outIntervalSlider);
+        const int percent = progress.percent;
         const std::string text = ofToString(percent) + "%";
         const ofRectangle box = nameFont.getStringBoundingBox(text, 0, 0);
         nameFont.drawString(text, static_cast<float>(W / 2) - 0.5f * box.width,
                             static_cast<float>(H / 2) + 0.5f * box.height);
         ofFill();
         ofSetColor(ofColor::white);
-        if (measurable) {
-            const float barWidth = static_cast<float>(static_cast<long long>(recordedFrameCount) * 6000) / total;
-            ofDrawRectangle(ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), barWidth, 20));
+        if (progress.measurable) {
+            ofDrawRectangle(
+                ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), progress.barWidth, 20));
         }
         const std::string rendering = "Rendering..";
         const ofRectangle rbox = affiliationFont.getStringBoundingBox(rendering, 0, 0);

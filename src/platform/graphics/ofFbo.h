@@ -42,6 +42,8 @@ public:
     float getHeight() const { return static_cast<float>(height_); }
     const ofTexture& getTexture() const { return texture_; }
     ofTexture& getTexture() { return texture_; }
+    // The GL framebuffer name, for readers of the layer (0 when not allocated).
+    GLuint getFramebuffer() const { return fbo_; }
 
 private:
     struct Saved;
