@@ -1,6 +1,8 @@
 // One frame of the caption application (update + draw) at 1920 x 1080 with
 // the panel shown and the message log full, and the start-up time to the
-// first drawn frame. Run under Xvfb; plain timers, medians printed.
+// first drawn frame. Run under Xvfb; plain timers, medians printed; the GL
+// work a frame queued is finished before the clock stops. State the figures
+// pinned to two cores (taskset -c 0,1) and unpinned.
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <GL/glew.h>
 
 #include "ofApp.h"
 #include "ofAppTestDriver.h"
@@ -94,8 +98,10 @@ int main() {
             app->revealedPoints = app->totalOutlinePoints / 2;
             app->timelineSlider = 500;
             while (app->messageLog.size() < 20) app->messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
+            glFinish();
             const auto t0 = Clock::now();
             driver.frame(1);
+            glFinish();
             times.push_back(ms(Clock::now() - t0));
         }
         std::printf("frame, panel shown, log full, %-10s %10.2f  (target <= 15)\n", p.name, median(times));

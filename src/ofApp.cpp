@@ -4,6 +4,7 @@
 
 #include "CaptionAnimation.h"
 #include "CaptionOutline.h"
+#include "CaptionRegion.h"
 #include "LogoBlob.h"
 #include "RenderRecording.h"
 
@@ -16,6 +17,7 @@ const char* const kSettingsFile = "settings.xml";
 const char* const kDefaultAffiliation =
     "Pellimar Studio\nDepartment of Vostrel\nGraduate School of Quennard\nTarvesh Univeristy";
 const std::size_t kLogLines = 20;
+const float kCaptionRegionMargin = 4.0f;
 
 // Every glyph contour of the name resampled to `count` points, in text
 // order. Both the point count of setName and each trace frame go through
@@ -145,6 +147,10 @@ void ofApp::update() {
     ofTranslate(origin.x, origin.y, 0);
     ofFill();
 
+    // Where this frame draws, for the screen to lay only that part of the
+    // layer over the window.
+    CaptionRegion drawn;
+
     // Blob 1 reads its seeds before the first advance, blob 2 between the
     // two; both fade by the timeline the previous frame left.
     {
@@ -158,6 +164,9 @@ void ofApp::update() {
         const std::array<ofVec2f, 4> blob2 = logoBlobCorners(noiseSeeds + kLogoBlobSeedCount);
         advanceNoiseSeeds(noiseSeeds, 100);
         drawLogoBlob(blob2, logoBlobColor(animationPhase, logoColor2Slider, t, in, out));
+        const CaptionRegion reach1 = logoBlobReach(blob1), reach2 = logoBlobReach(blob2);
+        drawn.include(reach1.left, reach1.top, reach1.right, reach1.bottom);
+        drawn.include(reach2.left, reach2.top, reach2.right, reach2.bottom);
     }
 
     ofNoFill();
@@ -198,13 +207,19 @@ void ofApp::update() {
         for (std::size_t i = 0; i < contours.size(); ++i) {
             const ofPolyline& q = contours[i];
             ofBeginShape();
-            for (int k = 0; k < lengths[i]; ++k) ofVertex(q[k].x, q[k].y);
+            for (int k = 0; k < lengths[i]; ++k) {
+                ofVertex(q[k].x, q[k].y);
+                drawn.include(q[k].x, q[k].y, q[k].x, q[k].y);
+            }
             ofEndShape(false);
         }
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         nameFont.drawString(nameString, 0, 0);
         affiliationFont.drawString(affiliationString, 0, 50);
+        drawn.include(nameFont.getStringBoundingBox(nameString, 0, 0));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
     }
 
     animationPhase = state.phase;
@@ -214,6 +229,10 @@ void ofApp::update() {
 
     ofPopMatrix();
     captionFbo.end();
+    // Lines are 3 px wide and smoothed, glyph quads carry a pixel of
+    // padding: a few pixels of margin cover them.
+    captionLayerRegion = captionLayerPixels(drawn, origin, kCaptionRegionMargin, static_cast<int>(captionFbo.getWidth()),
+                                            static_cast<int>(captionFbo.getHeight()));
 
     // While a render runs, the frame just drawn becomes its next file.
     if (isRecording) recordRenderFrame(*this);
@@ -266,7 +285,13 @@ void ofApp::draw() {
 
     if (showGui) gui.draw();
 
-    captionFbo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+    // The layer is window-sized and drawn 1:1: only the part this frame's
+    // update drew into can change a pixel.
+    if (static_cast<int>(captionFbo.getWidth()) == W && static_cast<int>(captionFbo.getHeight()) == H) {
+        captionFbo.drawRegion(captionLayerRegion);
+    } else {
+        captionFbo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+    }
 }
 
 void ofApp::exit() {

@@ -86,6 +86,9 @@ public:
     std::vector<std::string> messageLog;
     bool showGui = false;
 
+    // The part of captionFbo the last update drew into (window pixels).
+    ofRectangle captionLayerRegion;
+
     // The running render's bookkeeping and the frames on their way to disk.
     // Declared last, so pending files are written before anything above is
     // released.

@@ -147,6 +147,17 @@ void ofFbo::draw(float x, float y, float w, float h) const {
     ofgl::applyColor();
 }
 
+void ofFbo::drawRegion(const ofRectangle& region) const {
+    if (fbo_ == 0 || region.width <= 0 || region.height <= 0) return;
+    ofgl::BlendScope blend(ofgl::BlendScope::Premultiplied);
+    const ofStyle& st = ofGetStyle();
+    const float a = std::clamp(st.a / 255.0f, 0.0f, 1.0f);
+    glColor4f(std::clamp(st.r / 255.0f, 0.0f, 1.0f) * a, std::clamp(st.g / 255.0f, 0.0f, 1.0f) * a,
+              std::clamp(st.b / 255.0f, 0.0f, 1.0f) * a, a);
+    texture_.drawQuadTexels(region.x, region.y, region.width, region.height, region.x, region.y);
+    ofgl::applyColor();
+}
+
 void ofFbo::readToPixels(ofPixels& pixels, int attachmentPoint) const {
     if (fbo_ == 0) {
         ofLogError("ofFbo") << "readToPixels(): layer not allocated";

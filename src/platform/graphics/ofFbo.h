@@ -35,6 +35,12 @@ public:
     // The layer drawn upright into the rectangle, premultiplied blending.
     void draw(float x, float y, float w, float h) const;
     void draw(float x, float y) const { draw(x, y, getWidth(), getHeight()); }
+    // The part of the layer inside `region` (layer pixels, whole numbers)
+    // drawn 1:1 at the same place, unfiltered, premultiplied blending: over
+    // a target of the layer's size, what draw(0, 0, w, h) shows there, at a
+    // fraction of the cost when the region is small. An empty region draws
+    // nothing.
+    void drawRegion(const ofRectangle& region) const;
     // RGBA, top row first, straight (un-premultiplied) alpha.
     void readToPixels(ofPixels& pixels, int attachmentPoint = 0) const;
 

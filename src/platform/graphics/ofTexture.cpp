@@ -131,6 +131,43 @@ void ofTexture::drawQuad(float x, float y, float w, float h) const {
     if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
+void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, float sy) const {
+    if (id_ == 0 || width_ == 0 || height_ == 0) return;
+    BindingGuard binding;
+    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
+    GLint envMode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+    const float s0 = sx / W, s1 = (sx + w) / W;
+    float t0 = sy / H, t1 = (sy + h) / H;
+    if (bottomUp_) {
+        t0 = 1.0f - t0;
+        t1 = 1.0f - t1;
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x, y);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x + w, y);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x, y + h);
+    glEnd();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
+}
+
 void ofTexture::draw(float x, float y, float w, float h) const {
     if (id_ == 0) return;
     std::optional<ofgl::BlendScope> blend;
