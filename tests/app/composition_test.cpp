@@ -105,3 +105,34 @@ TEST(CaptionRegion, ReachesPastTheBlobCornersAndClipsToTheLayer) {
     EXPECT_EQ(clipped.y + clipped.height, 1080.0f);
     EXPECT_EQ(captionLayerPixels(r, {5000, 100}, 4, 1920, 1080).width, 0.0f);
 }
+
+// The panel drawn from its cache against the panel drawn control by control,
+// through a frame that redraws everything, frames that redraw one changed
+// value, and a panel moved to a fractional position.
+TEST_F(Composition, CachedPanelLooksLikeThePanelDrawnAnew) {
+    app->showGui = true;
+    auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        app->gui.setCached(true);
+        driver->frame(1);
+        ofSetupScreen();
+        app->draw();
+        const std::vector<unsigned char> cached = readWindow();
+        app->gui.setCached(false);
+        ofSetupScreen();
+        app->draw();
+        const std::vector<unsigned char> direct = readWindow();
+        app->gui.setCached(true);
+        EXPECT_LE(largestDifference(cached, direct), 1);
+    };
+    app->gui.setCached(true);
+    driver->frame(2);
+    compare("first draw");
+    app->showIntervalSlider = 1234;
+    app->mainColorSlider = ofColor(10, 200, 30, 255);
+    driver->frame(1);  // the cache redraws only the changed controls
+    app->nameLabel = "A much longer label than before";
+    compare("values changed");
+    app->gui.setPosition(40.5f, 77.25f);
+    compare("moved");
+}

@@ -40,7 +40,12 @@ public:
     // a target of the layer's size, what draw(0, 0, w, h) shows there, at a
     // fraction of the cost when the region is small. An empty region draws
     // nothing.
-    void drawRegion(const ofRectangle& region) const;
+    void drawRegion(const ofRectangle& region) const { drawRegion(region, region.x, region.y); }
+    // The same part of the layer placed with its top left at (x, y).
+    void drawRegion(const ofRectangle& region, float x, float y) const;
+    // Clears the part of the layer inside `region` (layer pixels, whole
+    // numbers) to transparent; between begin() and end().
+    void clearRegion(const ofRectangle& region);
     // RGBA, top row first, straight (un-premultiplied) alpha.
     void readToPixels(ofPixels& pixels, int attachmentPoint = 0) const;
 
