@@ -54,11 +54,9 @@ public:
         if (show_ > 0) showIntervalSlider = show_;
     }
     void update() override {
+        frameStart_ = Clock::now();
         ++frames_;
-        if (frames_ == 10) {
-            startRecording();
-            renderStart = Clock::now();
-        }
+        if (frames_ == 10) renderStart = frameStart_;
         const bool wasRecording = isRecording;
         ofApp::update();
         if (wasRecording) ++written;
@@ -68,12 +66,22 @@ public:
         }
     }
 
+    void draw() override {
+        ofApp::draw();
+        glFinish();
+        // As the Render button does: between two frames.
+        if (frames_ == 9) startRecording();
+        if (written > 0 && frameMs.size() < std::size_t(written)) frameMs.push_back(ms(Clock::now() - frameStart_));
+    }
+
     Clock::time_point renderStart, renderEnd;
     int written = 0;
+    std::vector<double> frameMs;  // update + draw of each render frame
 
 private:
     int show_;
     int frames_ = 0;
+    Clock::time_point frameStart_;
 };
 
 struct Bundle {
@@ -142,6 +150,13 @@ int main(int argc, char** argv) {
     std::printf("render on the real loop: %d frames, %zu files, %.2f s from frame 0000 to the last file on disk "
                 "(%.2f s at 30 fps; target <= %.2f s)\n",
                 app->written, files, seconds, app->written / 30.0, app->written / 30.0 * 1.0128);
+    if (!app->frameMs.empty()) {
+        std::size_t late = 0;
+        for (double f : app->frameMs) late += f > 1000.0 / 30.0 ? 1 : 0;
+        std::printf("render frames, update + draw: median %.1f ms, p90 %.1f ms, max %.1f ms, %zu over 33.3 ms\n",
+                    percentile(app->frameMs, 0.5), percentile(app->frameMs, 0.9),
+                    percentile(app->frameMs, 1.0), late);
+    }
     fs::remove_all(folder);
 
     // The recording step alone, on the main thread.

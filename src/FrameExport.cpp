@@ -26,6 +26,17 @@ bool FrameExport::idle() const {
     return inFlight_ == 0;
 }
 
+void FrameExport::prepare(const ofFbo& layer) {
+    if (prepared_ || !idle() || !reading_.empty()) return;
+    prepared_ = true;
+    std::vector<int> slots;
+    for (int slot; (slot = readback_.read(layer)) >= 0;) slots.push_back(slot);
+    for (int slot : slots) {
+        readback_.map(slot);
+        readback_.release(slot);
+    }
+}
+
 void FrameExport::submit(const ofFbo& layer, const std::string& path, int tag) {
     pump();
     // Bounded: with every buffer in use, wait for the worker to free one.

@@ -41,6 +41,11 @@ public:
     FrameExport(const FrameExport&) = delete;
     FrameExport& operator=(const FrameExport&) = delete;
 
+    // Sets up the read-back buffers for layers like this one ahead of the
+    // first frame: the first reads of a fresh buffer can take a few frames'
+    // time (the GL driver prepares its copy path), which a render should not
+    // spend on its first frames. Once; later calls do nothing.
+    void prepare(const ofFbo& layer);
     // Queues the layer as it is now, to be written to `path`.
     void submit(const ofFbo& layer, const std::string& path, int tag);
     // Hands finished read-backs to the worker and reports finished writes,
@@ -64,6 +69,7 @@ private:
     void worker();
 
     Report report_;
+    bool prepared_ = false;
     ofFboReadback readback_;
     std::deque<Frame> reading_;  // read issued, not yet handed over (main thread only)
 

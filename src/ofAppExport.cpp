@@ -63,6 +63,7 @@ void ofApp::startRecording() {
         recordFrameSlider = 0;
         animationPhase = CAPTION_PHASE_IN;
         renderState.start();
+        frameExport.prepare(captionFbo);
     }
 }
 
