@@ -1,5 +1,7 @@
 #include "ofTexture.h"
 
+#include <cmath>
+
 #include <optional>
 #include <utility>
 
@@ -170,6 +172,17 @@ void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, flo
 
 void ofTexture::draw(float x, float y, float w, float h) const {
     if (id_ == 0) return;
+    if (opaque_ && ofGetStyle().a >= 255) {
+        const GLboolean blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
+        ofgl::applyColor();
+        const bool oneToOne = w == static_cast<float>(width_) && h == static_cast<float>(height_) &&
+                              x == std::floor(x) && y == std::floor(y);
+        if (oneToOne) drawQuadTexels(x, y, w, h, 0, 0);
+        else drawQuad(x, y, w, h);
+        if (blending) glEnable(GL_BLEND);
+        return;
+    }
     std::optional<ofgl::BlendScope> blend;
     if (ofGetStyle().smoothing) blend.emplace(ofgl::BlendScope::Alpha);
     ofgl::applyColor();

@@ -34,6 +34,10 @@ public:
     // Texture whose first row in memory is the bottom of the picture (a
     // layer's colour buffer); draw() flips it upright.
     void setBottomUp(bool bottomUp) { bottomUp_ = bottomUp; }
+    // Every texel has alpha 1 (a video picture): drawn with an opaque colour
+    // it covers what lies beneath whatever the blending, so draw() skips
+    // blending, and samples without filtering when drawn 1:1.
+    void setOpaque(bool opaque) { opaque_ = opaque; }
     bool isBottomUp() const { return bottomUp_; }
 
     // Draws the quad with whatever blend state is in force (callers set it).
@@ -48,4 +52,5 @@ private:
     int height_ = 0;
     int internalFormat_ = GL_RGBA;
     bool bottomUp_ = false;
+    bool opaque_ = false;
 };

@@ -1,5 +1,8 @@
 #include "ofVideoPlayer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <atomic>
 #include <chrono>
 #include <utility>
@@ -103,6 +106,23 @@ void ofVideoPlayer::play() {
     impl_->playing = true;
 }
 
+bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount) {
+    std::size_t i = 0;
+    constexpr std::uint64_t kAlpha = 0xff000000ff000000ull;  // little-endian RGBA pairs
+    std::uint64_t all = kAlpha;
+    for (; i + 2 <= pixelCount; i += 2) {
+        std::uint64_t v;
+        std::memcpy(&v, rgba + i * 4, 8);
+        all &= v;
+        if ((i & 1023) == 0 && (all & kAlpha) != kAlpha) return false;
+    }
+    if ((all & kAlpha) != kAlpha) return false;
+    for (; i < pixelCount; ++i) {
+        if (rgba[i * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 void ofVideoPlayer::update() {
     if (!impl_) return;
     impl_->frameNew = false;
@@ -110,6 +130,8 @@ void ofVideoPlayer::update() {
     if (!impl_->thread->takeDueFrame(impl_->now(), impl_->current)) return;
     const ofVideoFrame& frame = impl_->current;
     impl_->texture.loadData(frame.rgba.data(), frame.width, frame.height, GL_RGBA);
+    // Most movies carry no alpha; such a picture needs no blending.
+    impl_->texture.setOpaque(ofAllOpaque(frame.rgba.data(), frame.rgba.size() / 4));
     impl_->frameNew = true;
 }
 
