@@ -13,7 +13,7 @@
 #include "ofFbo.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
-#include "ofVideoPlayer.h"
+#include "ofTexture.h"
 #include "ofTrueTypeFont.h"
 
 namespace {

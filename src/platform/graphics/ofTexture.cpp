@@ -1,6 +1,8 @@
 #include "ofTexture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <optional>
 #include <utility>
@@ -187,4 +189,21 @@ void ofTexture::draw(float x, float y, float w, float h) const {
     if (ofGetStyle().smoothing) blend.emplace(ofgl::BlendScope::Alpha);
     ofgl::applyColor();
     drawQuad(x, y, w, h);
+}
+
+bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount) {
+    std::size_t i = 0;
+    constexpr std::uint64_t kAlpha = 0xff000000ff000000ull;  // little-endian RGBA pairs
+    std::uint64_t all = kAlpha;
+    for (; i + 2 <= pixelCount; i += 2) {
+        std::uint64_t v;
+        std::memcpy(&v, rgba + i * 4, 8);
+        all &= v;
+        if ((i & 1023) == 0 && (all & kAlpha) != kAlpha) return false;
+    }
+    if ((all & kAlpha) != kAlpha) return false;
+    for (; i < pixelCount; ++i) {
+        if (rgba[i * 4 + 3] != 255) return false;
+    }
+    return true;
 }

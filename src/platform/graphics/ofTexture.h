@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+
 #include "ofPixels.h"
 
 // A GL texture owned by this object (deleted with it). Needs a current GL
@@ -54,3 +56,6 @@ private:
     bool bottomUp_ = false;
     bool opaque_ = false;
 };
+
+// Whether every pixel of the RGBA bytes has alpha 255.
+bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount);

@@ -1,8 +1,5 @@
 #include "ofVideoPlayer.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include <atomic>
 #include <chrono>
 #include <utility>
@@ -104,23 +101,6 @@ void ofVideoPlayer::play() {
     if (!impl_ || !impl_->loaded() || impl_->playing) return;
     impl_->playStartNs = steadyNanoseconds();
     impl_->playing = true;
-}
-
-bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount) {
-    std::size_t i = 0;
-    constexpr std::uint64_t kAlpha = 0xff000000ff000000ull;  // little-endian RGBA pairs
-    std::uint64_t all = kAlpha;
-    for (; i + 2 <= pixelCount; i += 2) {
-        std::uint64_t v;
-        std::memcpy(&v, rgba + i * 4, 8);
-        all &= v;
-        if ((i & 1023) == 0 && (all & kAlpha) != kAlpha) return false;
-    }
-    if ((all & kAlpha) != kAlpha) return false;
-    for (; i < pixelCount; ++i) {
-        if (rgba[i * 4 + 3] != 255) return false;
-    }
-    return true;
 }
 
 void ofVideoPlayer::update() {

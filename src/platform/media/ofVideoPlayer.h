@@ -45,6 +45,3 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// Whether every pixel of the RGBA bytes has alpha 255.
-bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount);
