@@ -31,7 +31,7 @@ std::size_t ofFboReadback::freeSlots() const {
 }
 
 int ofFboReadback::read(const ofFbo& layer) {
-    if (!layer.isAllocated()) return -1;
+    if (!layer.isAllocated() || !ofgl::hasCurrentContext()) return -1;
     std::size_t index = 0;
     while (index < slots_.size() && slots_[index].busy) ++index;
     if (index == slots_.size()) return -1;
@@ -66,6 +66,7 @@ int ofFboReadback::read(const ofFbo& layer) {
 const unsigned char* ofFboReadback::map(int slot) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size() || !slots_[slot].busy) return nullptr;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
+    if (!ofgl::hasCurrentContext()) return nullptr;  // the window is gone, and the buffer with it
     GLint previous = 0;
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
@@ -82,7 +83,7 @@ const unsigned char* ofFboReadback::map(int slot) {
 void ofFboReadback::release(int slot) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (s.mapped) {
+    if (s.mapped && ofgl::hasCurrentContext()) {
         GLint previous = 0;
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
