@@ -7,7 +7,7 @@
 
 ofxBaseGui::ofxBaseGui() : serializer(std::make_shared<ofXml>()) {}
 
-ofxBaseGui::~ofxBaseGui() { unregisterMouseEvents(); }
+ofxBaseGui::~ofxBaseGui() = default;
 
 void ofxBaseGui::draw() {
     drawn_ = true;
@@ -58,18 +58,18 @@ bool ofxBaseGui::mouseReleased(ofMouseEventArgs&) { return false; }
 bool ofxBaseGui::mouseScrolled(ofMouseEventArgs&) { return false; }
 
 void ofxBaseGui::registerMouseEvents() {
-    // Adding a binding that exists replaces it, so this is safe to repeat.
-    ofAddListener(ofEvents().mousePressed, this, &ofxBaseGui::onMousePressed, OF_EVENT_ORDER_BEFORE_APP);
-    ofAddListener(ofEvents().mouseDragged, this, &ofxBaseGui::onMouseDragged, OF_EVENT_ORDER_BEFORE_APP);
-    ofAddListener(ofEvents().mouseReleased, this, &ofxBaseGui::onMouseReleased, OF_EVENT_ORDER_BEFORE_APP);
-    ofAddListener(ofEvents().mouseScrolled, this, &ofxBaseGui::onMouseScrolled, OF_EVENT_ORDER_BEFORE_APP);
+    // Binding a pair that is bound already replaces it, so this is safe to
+    // repeat; each new handle takes over from the one it replaces.
+    auto& e = ofEvents();
+    const int order = OF_EVENT_ORDER_BEFORE_APP;
+    mouseListeners_[0] = ofListen(e.mousePressed, this, &ofxBaseGui::onMousePressed, order);
+    mouseListeners_[1] = ofListen(e.mouseDragged, this, &ofxBaseGui::onMouseDragged, order);
+    mouseListeners_[2] = ofListen(e.mouseReleased, this, &ofxBaseGui::onMouseReleased, order);
+    mouseListeners_[3] = ofListen(e.mouseScrolled, this, &ofxBaseGui::onMouseScrolled, order);
 }
 
 void ofxBaseGui::unregisterMouseEvents() {
-    ofRemoveListener(ofEvents().mousePressed, this, &ofxBaseGui::onMousePressed, OF_EVENT_ORDER_BEFORE_APP);
-    ofRemoveListener(ofEvents().mouseDragged, this, &ofxBaseGui::onMouseDragged, OF_EVENT_ORDER_BEFORE_APP);
-    ofRemoveListener(ofEvents().mouseReleased, this, &ofxBaseGui::onMouseReleased, OF_EVENT_ORDER_BEFORE_APP);
-    ofRemoveListener(ofEvents().mouseScrolled, this, &ofxBaseGui::onMouseScrolled, OF_EVENT_ORDER_BEFORE_APP);
+    for (auto& listener : mouseListeners_) listener.unsubscribe();
 }
 
 bool ofxBaseGui::wasDrawnRecently() const {

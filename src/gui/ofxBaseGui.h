@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +59,8 @@ public:
     virtual bool mouseReleased(ofMouseEventArgs& args);
     virtual bool mouseScrolled(ofMouseEventArgs& args);
 
-    // Listening on the window's events, at OF_EVENT_ORDER_BEFORE_APP.
+    // Listening on the window's events, at OF_EVENT_ORDER_BEFORE_APP, until
+    // unregistered or destroyed.
     void registerMouseEvents();
     void unregisterMouseEvents();
 
@@ -91,4 +93,5 @@ private:
     ofxBaseGui* parent_ = nullptr;
     bool drawn_ = false;
     std::uint64_t lastDrawnFrame_ = 0;
+    std::array<ofEventListener, 4> mouseListeners_;
 };

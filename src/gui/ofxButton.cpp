@@ -4,10 +4,8 @@
 
 ofxButton::ofxButton() {
     value_.setSerializable(false);
-    value_.addListener(this, &ofxButton::valueChanged, OF_EVENT_ORDER_BEFORE_APP);
+    valueListener_ = value_.listen(this, &ofxButton::valueChanged, OF_EVENT_ORDER_BEFORE_APP);
 }
-
-ofxButton::~ofxButton() { value_.removeListener(this, &ofxButton::valueChanged, OF_EVENT_ORDER_BEFORE_APP); }
 
 ofxButton* ofxButton::setup(const std::string& name, float width, float height) {
     ofxToggle::setup(name, false, width, height);

@@ -11,7 +11,6 @@
 class ofxButton : public ofxToggle {
 public:
     ofxButton();
-    ~ofxButton() override;
 
     ofxButton* setup(const std::string& name, float width = ofxGuiGetDefaultWidth(),
                      float height = ofxGuiGetDefaultHeight());
@@ -37,4 +36,5 @@ protected:
 private:
     void valueChanged(bool& value);
     bool wasPressed_ = false;
+    ofEventListener valueListener_;
 };

@@ -13,15 +13,9 @@ T& component(ofColor_<T>& c, int i) {
 
 template <typename T>
 ofxColorSlider_<T>::ofxColorSlider_() {
-    value_.addListener(this, &ofxColorSlider_::onValueChanged, OF_EVENT_ORDER_BEFORE_APP);
-    for (auto& s : sliders_) s.getValueParameter().addListener(this, &ofxColorSlider_::onComponentChanged, OF_EVENT_ORDER_BEFORE_APP);
-}
-
-template <typename T>
-ofxColorSlider_<T>::~ofxColorSlider_() {
-    value_.removeListener(this, &ofxColorSlider_::onValueChanged, OF_EVENT_ORDER_BEFORE_APP);
+    listeners_.push_back(value_.listen(this, &ofxColorSlider_::onValueChanged, OF_EVENT_ORDER_BEFORE_APP));
     for (auto& s : sliders_) {
-        s.getValueParameter().removeListener(this, &ofxColorSlider_::onComponentChanged, OF_EVENT_ORDER_BEFORE_APP);
+        listeners_.push_back(s.getValueParameter().listen(this, &ofxColorSlider_::onComponentChanged, OF_EVENT_ORDER_BEFORE_APP));
     }
 }
 

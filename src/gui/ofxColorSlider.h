@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ofColor.h"
 #include "ofxGuiGroup.h"
@@ -13,7 +14,6 @@ template <typename T>
 class ofxColorSlider_ : public ofxGuiGroup {
 public:
     ofxColorSlider_();
-    ~ofxColorSlider_() override;
 
     ofxColorSlider_* setup(const std::string& name, const ofColor_<T>& value, const ofColor_<T>& min,
                            const ofColor_<T>& max, float width = ofxGuiGetDefaultWidth(),
@@ -44,4 +44,6 @@ private:
     ofxSlider<T> sliders_[4];
     // Set while one side writes the other, so the echo is ignored.
     bool syncing_ = false;
+    // Last, so the bindings go before the values they watch.
+    std::vector<ofEventListener> listeners_;
 };

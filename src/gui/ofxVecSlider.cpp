@@ -8,15 +8,9 @@ float& component(ofVec2f& v, int i) { return i == 0 ? v.x : v.y; }
 
 template <typename VecType>
 ofxVecSlider_<VecType>::ofxVecSlider_() {
-    value_.addListener(this, &ofxVecSlider_::onValueChanged, OF_EVENT_ORDER_BEFORE_APP);
-    for (auto& s : sliders_) s.getValueParameter().addListener(this, &ofxVecSlider_::onComponentChanged, OF_EVENT_ORDER_BEFORE_APP);
-}
-
-template <typename VecType>
-ofxVecSlider_<VecType>::~ofxVecSlider_() {
-    value_.removeListener(this, &ofxVecSlider_::onValueChanged, OF_EVENT_ORDER_BEFORE_APP);
+    listeners_.push_back(value_.listen(this, &ofxVecSlider_::onValueChanged, OF_EVENT_ORDER_BEFORE_APP));
     for (auto& s : sliders_) {
-        s.getValueParameter().removeListener(this, &ofxVecSlider_::onComponentChanged, OF_EVENT_ORDER_BEFORE_APP);
+        listeners_.push_back(s.getValueParameter().listen(this, &ofxVecSlider_::onComponentChanged, OF_EVENT_ORDER_BEFORE_APP));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ofVec2f.h"
 #include "ofxGuiGroup.h"
@@ -15,7 +16,6 @@ public:
     static constexpr int kDimensions = sizeof(VecType) / sizeof(float);
 
     ofxVecSlider_();
-    ~ofxVecSlider_() override;
 
     ofxVecSlider_* setup(const std::string& name, const VecType& value, const VecType& min, const VecType& max,
                          float width = ofxGuiGetDefaultWidth(), float height = ofxGuiGetDefaultHeight());
@@ -42,4 +42,6 @@ private:
     ofxSlider<float> sliders_[kDimensions];
     // Set while one side writes the other, so the echo is ignored.
     bool syncing_ = false;
+    // Last, so the bindings go before the values they watch.
+    std::vector<ofEventListener> listeners_;
 };

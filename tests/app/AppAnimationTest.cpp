@@ -11,15 +11,25 @@ void expectTransparent(const ofPixels& layer) {
 }
 }  // namespace
 
+// Short intervals keep these tests to a few frames; the phase machine's
+// arithmetic at every size is CaptionAnimationTest's.
+const char* const kShortIntervals =
+    "\t<In_Interval>200</In_Interval>\n\t<Show_Interval>150</Show_Interval>\n\t<Out_Interval>200</Out_Interval>\n";
+
 TEST_F(AppTest, PhasesLastAsTheirStepsSayAndTimelineCountsShow) {
+    writeSettings(kShortIntervals);
     start();
     const int T = app->totalOutlinePoints;
-    const int step = traceStep(T, 1000);
+    const int in = app->inIntervalSlider, show = app->showIntervalSlider, out = app->outIntervalSlider;
+    ASSERT_EQ(in, 200);  // the seeded intervals, read by the start
+    ASSERT_EQ(in, out);  // one step for both traces
+    const int step = traceStep(T, in);
     ASSERT_GT(step, 0);
     const int traceFrames = T / step + 1;
+    const int showFrames = show / 30 + 1;  // counts 30 a frame until past the interval
 
     std::vector<int> phases, timelines;
-    for (int i = 0; i < traceFrames + 167 + traceFrames + 1; ++i) {
+    for (int i = 0; i < traceFrames + showFrames + traceFrames + 1; ++i) {
         phases.push_back(app->animationPhase);
         driver->frame(1);
         timelines.push_back(app->timelineSlider);
@@ -28,31 +38,33 @@ TEST_F(AppTest, PhasesLastAsTheirStepsSayAndTimelineCountsShow) {
     for (int i = 0; i < traceFrames; ++i, ++k) {
         ASSERT_EQ(phases[k], CAPTION_PHASE_IN) << k;
         if (i + 1 < traceFrames) {
-            EXPECT_EQ(timelines[k], traceTimeline(i * step, T, 1000)) << k;
+            EXPECT_EQ(timelines[k], traceTimeline(i * step, T, in)) << k;
         }
     }
     EXPECT_EQ(timelines[k - 1], 0);  // Show starts from 0
-    for (int i = 0; i < 167; ++i, ++k) {
+    for (int i = 0; i < showFrames; ++i, ++k) {
         ASSERT_EQ(phases[k], CAPTION_PHASE_SHOW) << k;
         EXPECT_EQ(timelines[k], 30 * (i + 1)) << k;
     }
     for (int i = 0; i < traceFrames; ++i, ++k) {
         ASSERT_EQ(phases[k], CAPTION_PHASE_OUT) << k;
-        EXPECT_EQ(timelines[k], traceTimeline(T - i * step, T, 1000)) << k;
+        EXPECT_EQ(timelines[k], traceTimeline(T - i * step, T, out)) << k;
     }
-    EXPECT_EQ(timelines[traceFrames + 167], 1000);  // Out begins with the whole name
-    EXPECT_EQ(phases[k], CAPTION_PHASE_IN);        // Loop is on
+    EXPECT_EQ(timelines[traceFrames + showFrames], out);  // Out begins with the whole name
+    EXPECT_EQ(phases[k], CAPTION_PHASE_IN);                // Loop is on
 }
 
 TEST_F(AppTest, StepTruncatingToZeroKeepsInForeverWithNothingDrawn) {
     start();
     app->setName("l");  // one contour: 100 points over 10000 units is 0.3 a frame
     app->inIntervalSlider = 10000;
-    driver->frame(300);
+    // A step of 0 leaves every frame as the one before (CaptionAnimationTest
+    // holds the arithmetic); a second's frames show the app keeps to it.
+    driver->frame(30);
     EXPECT_EQ(app->animationPhase, CAPTION_PHASE_IN);
     EXPECT_EQ(app->revealedPoints, 0);
     EXPECT_EQ(static_cast<int>(app->timelineSlider), 0);
-    expectTransparent(captionLayer());
+    expectTransparent(readLayer());
 
     driver->keyPress(' ');  // the operator can still move on
     driver->keyRelease(' ');
@@ -60,6 +72,7 @@ TEST_F(AppTest, StepTruncatingToZeroKeepsInForeverWithNothingDrawn) {
 }
 
 TEST_F(AppTest, LoopOffEndsHiddenWithOnlyInvisibleBlobs) {
+    writeSettings(kShortIntervals);
     start();
     app->loopToggle = false;
     ASSERT_TRUE(runUntilPhase(CAPTION_PHASE_OUT));
@@ -68,14 +81,14 @@ TEST_F(AppTest, LoopOffEndsHiddenWithOnlyInvisibleBlobs) {
     driver->frame(5);
     EXPECT_EQ(app->animationPhase, CAPTION_PHASE_HIDDEN);
     EXPECT_EQ(static_cast<int>(app->timelineSlider), lastTimeline);
-    expectTransparent(captionLayer());
+    expectTransparent(readLayer());
 }
 
 TEST_F(AppTest, FirstFrameWithoutSettingsLeavesTheLayerTransparent) {
     start();
     driver->frame(1);
     EXPECT_EQ(app->animationPhase, CAPTION_PHASE_IN);
-    expectTransparent(captionLayer());
+    expectTransparent(readLayer());
 }
 
 TEST_F(AppTest, FirstFrameDrawsNoNameWhileBlobsFadeByTheLoadedTimeline) {
@@ -83,7 +96,7 @@ TEST_F(AppTest, FirstFrameDrawsNoNameWhileBlobsFadeByTheLoadedTimeline) {
     writeSettings("\t<Position>400, 500</Position>\n\t<timeline>3000</timeline>\n");
     start();
     driver->frame(1);
-    ofPixels layer = captionLayer();
+    ofPixels layer = readLayer();
     // The blobs' corners reach 150 px past the 40 x 120 rectangle; the name
     // would stand right of the origin, beyond that reach.
     int opaqueBlob = 0;
@@ -101,7 +114,7 @@ TEST_F(AppTest, ShowDrawsTheNameOpaqueInMainColourAndAffiliationBelow) {
     start();
     ASSERT_TRUE(runUntilPhase(CAPTION_PHASE_SHOW));
     driver->frame(1);
-    ofPixels layer = captionLayer();
+    ofPixels layer = readLayer();
 
     const ofRectangle nameBox = app->nameFont.getStringBoundingBox(app->nameString, 400, 500);
     int opaque = 0, otherColour = 0;
@@ -146,7 +159,7 @@ TEST_F(AppTest, BlobsStandOnTheRectangleAroundTheOrigin) {
     for (int i = 0; i < 8; ++i) app->noiseSeeds[i] = static_cast<float>(i);
     for (int i = 8; i < 16; ++i) app->noiseSeeds[i] = static_cast<float>(i) - 0.01f;
     driver->frame(1);
-    ofPixels layer = captionLayer();
+    ofPixels layer = readLayer();
 
     // Inside the 40 x 120 rectangle from (-20, -70) to (20, 50): the blob colour.
     const int inside[][2] = {{0, -10}, {-18, -68}, {-18, 48}, {18, 48}, {18, -68}, {0, 45}, {0, -65}};

@@ -85,7 +85,7 @@ TEST_F(AppTest, SettingsFileMovesTheCaptionAndChangesItsName) {
     app->logoColor2Slider = ofColor(255, 255, 255, 0);
     app->animationPhase = CAPTION_PHASE_SHOW;
     driver->frame(1);
-    ofPixels layer = captionLayer();
+    ofPixels layer = readLayer();
     EXPECT_GT(countVisible(layer, 300, 340, 300 + static_cast<int>(nameBox.width) + 4, 401), 1000);
     EXPECT_EQ(countVisible(layer, 0, 0, 300, 340), 0);
 }

@@ -1,7 +1,10 @@
+#include <png.h>
+
 #include <cstring>
 #include <filesystem>
 
-#include "export_app_fixture.h"
+#include "AppFixture.h"
+#include "DecodePng.h"
 
 namespace fs = std::filesystem;
 
@@ -39,14 +42,14 @@ TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
         {".hidden", true, "", ".hidden0000.png", true},
         {"t.p", true, ".p", "t0000.p", false},
     };
-    const std::string folder = bundle->root() + "/out";
+    const std::string folder = bundle.root() + "/out";
     driver->frame(1);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosenName);
         app->saveDialogResult = c.confirmed ? chosen(folder, c.chosenName) : cancelled();
         const std::string path = c.confirmed ? folder + "/" + c.fileName : c.fileName;
-        const std::string onDisk = c.confirmed ? path : bundle->dataFile(c.fileName);
+        const std::string onDisk = c.confirmed ? path : bundle.dataFile(c.fileName);
         const std::size_t logBefore = app->messageLog.size();
 
         testing::internal::CaptureStdout();
@@ -72,13 +75,13 @@ TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
 TEST_F(SingleSave, FolderThatCannotBeMadeIsReportedAfterTheSavingLine) {
     // A plain file where the folder should be: no write can succeed, even
     // with every permission.
-    TempBundle::writeFile(bundle->root() + "/blocker", "x");
-    app->saveDialogResult = chosen(bundle->root() + "/blocker/sub", "shot.png");
+    TempBundle::writeFile(bundle.root() + "/blocker", "x");
+    app->saveDialogResult = chosen(bundle.root() + "/blocker/sub", "shot.png");
     driver->frame(1);
     testing::internal::CaptureStderr();
     app->save();
     const std::string err = testing::internal::GetCapturedStderr();
-    const std::string path = bundle->root() + "/blocker/sub/shot0000.png";
+    const std::string path = bundle.root() + "/blocker/sub/shot0000.png";
     ASSERT_GE(app->messageLog.size(), 2u);
     EXPECT_EQ(app->messageLog[app->messageLog.size() - 2], "saving file: " + path);
     EXPECT_EQ(app->messageLog.back(), "could not write file: " + path);
@@ -88,7 +91,7 @@ TEST_F(SingleSave, FolderThatCannotBeMadeIsReportedAfterTheSavingLine) {
 using Render = AppFixture;
 
 TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
-    const std::string folder = bundle->root() + "/My Renders";
+    const std::string folder = bundle.root() + "/My Renders";
     nextSaveResult = chosen(folder, "saved_image.png");
     app->recordFrameSlider = 17;
     driver->keyPress('r');
@@ -102,16 +105,20 @@ TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
     EXPECT_EQ(app->animationPhase, 1);
 
     testing::internal::CaptureStdout();
+    ofPixels layer;
+    DecodedPng png;
     for (int frame = 0; frame < 234; ++frame) {
         ASSERT_TRUE(app->isRecording) << "ended early at frame " << frame;
         driver->frame(1);
-        const ofPixels layer = readLayer();
-        const DecodedPng png = decodePng(folder + "/" + numbered("saved_image", frame, ".png"));
+        readLayer(layer);
+        decodePng(folder + "/" + numbered("saved_image", frame, ".png"), png);
         ASSERT_TRUE(png.ok) << "frame " << frame;
+        // The file itself is 8-bit RGBA: a converted decode would hide a wrong format.
+        ASSERT_EQ(png.format, static_cast<unsigned>(PNG_FORMAT_RGBA)) << "frame " << frame;
         ASSERT_EQ(png.width, 1920u);
         ASSERT_EQ(png.height, 1080u);
-        ASSERT_EQ(png.rgba.size(), layer.size());
-        ASSERT_EQ(0, std::memcmp(png.rgba.data(), layer.getData(), layer.size())) << "frame " << frame;
+        ASSERT_EQ(png.samples.size(), layer.size());
+        ASSERT_EQ(0, std::memcmp(png.samples.data(), layer.getData(), layer.size())) << "frame " << frame;
     }
     const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
 
@@ -126,7 +133,7 @@ TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
         expectedOut.push_back(".png");
         expectedOut.push_back(folder + "/" + expectedFiles.back());
     }
-    expectedOut.push_back(bundle->root() + "/My\\ Renders/");
+    expectedOut.push_back(bundle.root() + "/My\\ Renders/");
     EXPECT_EQ(filesIn(folder), expectedFiles);
     EXPECT_EQ(out, expectedOut);
 
@@ -139,22 +146,22 @@ TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
 }
 
 TEST_F(Render, IntervalsAddingToAMultipleOf30WriteOneMoreFile) {
-    setIntervals(1020, 5000, 1000);
-    const std::string folder = bundle->root() + "/seq";
+    setIntervals(20, 50, 20);  // 90 units: 3 frames' worth, and one more
+    const std::string folder = bundle.root() + "/seq";
     nextSaveResult = chosen(folder, "take");
     app->startRecording();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(renderToEnd(), 235);
+    EXPECT_EQ(renderToEnd(), 4);
     testing::internal::GetCapturedStdout();
 
     const std::vector<std::string> files = filesIn(folder);
-    ASSERT_EQ(files.size(), 235u);
+    ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files.front(), "take0000.png");
-    EXPECT_EQ(files.back(), "take0234.png");
+    EXPECT_EQ(files.back(), "take0003.png");
 }
 
 TEST_F(Render, RecordFrameSetTo300EndsItAfterTheNextFile) {
-    const std::string folder = bundle->root() + "/seq";
+    const std::string folder = bundle.root() + "/seq";
     nextSaveResult = chosen(folder, "saved_image.png");
     app->startRecording();
     testing::internal::CaptureStdout();
@@ -171,7 +178,7 @@ TEST_F(Render, RecordFrameSetTo300EndsItAfterTheNextFile) {
 }
 
 TEST_F(Render, RecordFrameAtTheIntLimitEndsItWithoutWrapping) {
-    const std::string folder = bundle->root() + "/seq";
+    const std::string folder = bundle.root() + "/seq";
     nextSaveResult = chosen(folder, "saved_image.png");
     app->startRecording();
     testing::internal::CaptureStdout();
@@ -187,7 +194,7 @@ TEST_F(Render, RecordFrameAtTheIntLimitEndsItWithoutWrapping) {
 
 TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
     setIntervals(1, 1, 298);  // 300 units: 11 frames
-    const std::string folder = bundle->root() + "/seq";
+    const std::string folder = bundle.root() + "/seq";
     nextSaveResult = chosen(folder, "saved_image.png");
     app->startRecording();
     testing::internal::CaptureStdout();
@@ -202,7 +209,7 @@ TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
 
     EXPECT_EQ(filesIn(folder).size(), 5u);
     for (int frame = 5; frame <= 10; ++frame) {
-        EXPECT_TRUE(fs::exists(bundle->dataFile(numbered("", frame, ".png")))) << frame;
+        EXPECT_TRUE(fs::exists(bundle.dataFile(numbered("", frame, ".png")))) << frame;
     }
     EXPECT_EQ(app->escapedSaveDirectory, "");
     ASSERT_FALSE(out.empty());
@@ -213,23 +220,23 @@ TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
 
 TEST_F(Render, ConfirmedDialogMidRenderStartsAgainAtZeroInTheNewPlace) {
     setIntervals(1, 1, 298);
-    nextSaveResult = chosen(bundle->root() + "/first", "a.png");
+    nextSaveResult = chosen(bundle.root() + "/first", "a.png");
     app->startRecording();
     testing::internal::CaptureStdout();
     driver->frame(4);
-    nextSaveResult = chosen(bundle->root() + "/second", "b.png");
+    nextSaveResult = chosen(bundle.root() + "/second", "b.png");
     app->startRecording();
     EXPECT_EQ(renderToEnd(), 11);
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(filesIn(bundle->root() + "/first").size(), 4u);
-    EXPECT_EQ(filesIn(bundle->root() + "/second").size(), 11u);
-    EXPECT_EQ(openedFolders, std::vector<std::string>{bundle->root() + "/second/"});
+    EXPECT_EQ(filesIn(bundle.root() + "/first").size(), 4u);
+    EXPECT_EQ(filesIn(bundle.root() + "/second").size(), 11u);
+    EXPECT_EQ(openedFolders, std::vector<std::string>{bundle.root() + "/second/"});
 }
 
 TEST_F(Render, FolderWithSpaceAndSemicolonReachesTheOpenerAsOneArgument) {
     setIntervals(1, 1, 58);  // 60 units: 3 frames
-    const std::string folder = bundle->root() + "/a b;touch pwned";
+    const std::string folder = bundle.root() + "/a b;touch pwned";
     nextSaveResult = chosen(folder, "saved_image.png");
     app->startRecording();
     testing::internal::CaptureStdout();
@@ -238,13 +245,13 @@ TEST_F(Render, FolderWithSpaceAndSemicolonReachesTheOpenerAsOneArgument) {
 
     ASSERT_EQ(openedFolders, std::vector<std::string>{folder + "/"});
     EXPECT_EQ(ofOpenFolderArguments(openedFolders[0]), (std::vector<std::string>{"xdg-open", folder + "/"}));
-    EXPECT_EQ(out.back(), bundle->root() + "/a\\ b;touch\\ pwned/");
-    EXPECT_FALSE(fs::exists(bundle->binDir() + "/pwned"));
+    EXPECT_EQ(out.back(), bundle.root() + "/a\\ b;touch\\ pwned/");
+    EXPECT_FALSE(fs::exists(bundle.binDir() + "/pwned"));
 }
 
 TEST_F(Render, FramesThatWriteNoFileAreCountedBeforeDone) {
     setIntervals(1, 1, 58);  // 3 frames
-    const std::string folder = bundle->root() + "/seq";
+    const std::string folder = bundle.root() + "/seq";
     nextSaveResult = chosen(folder, "clip.jpeg");
     app->startRecording();
     testing::internal::CaptureStdout();

@@ -1,4 +1,4 @@
-#include "export_app_fixture.h"
+#include "AppFixture.h"
 
 namespace {
 

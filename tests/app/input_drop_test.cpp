@@ -1,9 +1,9 @@
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 #include "DropTypes.h"
-#include "export_app_fixture.h"
+#include "AppFixture.h"
+#include "TestClip.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +46,7 @@ class Drops : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        media = bundle->root() + "/media";
+        media = bundle.root() + "/media";
         fs::create_directories(media);
         picture = media + "/picture.png";
         ofPixels pixels;
@@ -57,12 +57,12 @@ protected:
 
     // A short clip made by the ffmpeg program; empty when it could not.
     std::string makeVideo(const std::string& name, double seconds) {
+        TestClip clip;
+        clip.height = 90;
+        clip.rate = 30;
+        clip.seconds = seconds;
         const std::string path = media + "/" + name;
-        const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x90:rate=30:duration=" +
-                                    std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 '" + path +
-                                    "' </dev/null";
-        if (std::system(command.c_str()) != 0 || !fs::exists(path)) return "";
-        return path;
+        return makeTestClip(path, clip) ? path : "";
     }
 
     std::vector<std::string> logSince(std::size_t from) const {

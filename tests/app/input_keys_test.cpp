@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "export_app_fixture.h"
+#include "AppFixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct AppState {
 };
 
 TEST_F(Keys, EachKeyRunsItsActionAndEveryOtherKeyNothing) {
-    const std::string picture = bundle->root() + "/picture.png";
+    const std::string picture = bundle.root() + "/picture.png";
     {
         ofPixels pixels;
         pixels.allocate(8, 8, OF_IMAGE_COLOR_ALPHA);
@@ -48,7 +48,7 @@ TEST_F(Keys, EachKeyRunsItsActionAndEveryOtherKeyNothing) {
                         app->affiliationString,
                         app->backgroundImage.getPixels().isAllocated(),
                         app->isRecording,
-                        filesIn(bundle->dataDir())};
+                        filesIn(bundle.dataDir())};
     };
 
     struct Row {
@@ -100,7 +100,7 @@ TEST_F(Keys, EachKeyRunsItsActionAndEveryOtherKeyNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE("key " + std::to_string(row.key));
         app->animationPhase = 1;
-        std::filesystem::remove(bundle->dataFile("0000.png"));
+        std::filesystem::remove(bundle.dataFile("0000.png"));
         ASSERT_TRUE(app->backgroundImage.load(picture));
         const AppState before = state();
         AppState expected = before;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,4 +148,99 @@ TEST(CoreEvents, PointerPositionsAreUpdatedBeforeAnyListener) {
     EXPECT_FALSE(ofGetMousePressed());
     ofRemoveListener(events.mouseDragged, &spy, &PointerSpy::onMouse);
     ofRemoveListener(events.mouseReleased, &spy, &PointerSpy::onMouse);
+}
+
+// ---- Listener handles ------------------------------------------------------
+
+TEST(EventListener, RemovesItsOwnBindingWhenDestroyed) {
+    std::vector<std::string> log;
+    Recorder a{&log, "a"}, b{&log, "b"};
+    ofEvent<int> e;
+    int v = 0;
+    {
+        ofEventListener first = ofListen(e, &a, &Recorder::onInt, OF_EVENT_ORDER_APP);
+        ofEventListener other = ofListen(e, &b, &Recorder::onInt, OF_EVENT_ORDER_BEFORE_APP);
+        ofNotifyEvent(e, v);
+        EXPECT_EQ(log, (std::vector<std::string>{"b", "a"}));
+        // Binding the same pair again replaces the binding, as ofAddListener
+        // does; the replaced handle has nothing left to remove.
+        ofEventListener again = ofListen(e, &a, &Recorder::onInt, OF_EVENT_ORDER_BEFORE_APP - 1);
+        first.unsubscribe();
+        EXPECT_TRUE(first.empty());
+        log.clear();
+        ofNotifyEvent(e, v);
+        EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    }
+    EXPECT_EQ(e.size(), 0u);
+    log.clear();
+    ofNotifyEvent(e, v);
+    EXPECT_TRUE(log.empty());
+
+    // An event that goes first leaves its handles nothing to do.
+    auto shortLived = std::make_unique<ofEvent<int>>();
+    ofEventListener outliving = ofListen(*shortLived, &a, &Recorder::onInt);
+    shortLived.reset();
+    outliving.unsubscribe();
+    EXPECT_TRUE(outliving.empty());
+}
+
+namespace {
+// Drops handles (another's, then its own) while the event is being delivered.
+struct HandleDropper {
+    std::vector<std::string>* log;
+    ofEventListener* victim;
+    ofEventListener own;
+    void onInt(int&) {
+        log->push_back("dropper");
+        victim->unsubscribe();
+        own = ofEventListener();
+    }
+};
+}  // namespace
+
+TEST(EventListener, DroppedDuringDeliveryIsNotCalledAfterwards) {
+    std::vector<std::string> log;
+    Recorder later{&log, "later"}, after{&log, "after"};
+    ofEvent<int> e;
+    ofEventListener laterHandle = ofListen(e, &later, &Recorder::onInt, 10);
+    ofEventListener afterHandle = ofListen(e, &after, &Recorder::onInt, 20);
+    HandleDropper dropper{&log, &laterHandle, {}};
+    dropper.own = ofListen(e, &dropper, &HandleDropper::onInt, 0);
+    int v = 0;
+    ofNotifyEvent(e, v);
+    EXPECT_EQ(log, (std::vector<std::string>{"dropper", "after"}));
+    log.clear();
+    ofNotifyEvent(e, v);
+    EXPECT_EQ(log, (std::vector<std::string>{"after"}));
+}
+
+TEST(EventListener, MoveCarriesTheBindingAndAssignmentDropsTheOldOne) {
+    std::vector<std::string> log;
+    Recorder a{&log, "a"}, b{&log, "b"};
+    ofEvent<void> trigger;
+    ofEventListener held;
+    EXPECT_TRUE(held.empty());
+    {
+        ofEventListener made = ofListen(trigger, &a, &Recorder::onTrigger);
+        held = std::move(made);
+        EXPECT_TRUE(made.empty());
+    }  // the moved-from handle goes without removing anything
+    ofNotifyEvent(trigger);
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+
+    std::vector<ofEventListener> handles;
+    handles.push_back(std::move(held));
+    handles.push_back(ofListen(trigger, &b, &Recorder::onTrigger));
+    handles.resize(8);  // the vector moves its handles as it grows
+    log.clear();
+    ofNotifyEvent(trigger);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+
+    handles[0] = std::move(handles[1]);  // a's binding goes, b's stays once
+    EXPECT_EQ(trigger.size(), 1u);
+    log.clear();
+    ofNotifyEvent(trigger);
+    EXPECT_EQ(log, std::vector<std::string>{"b"});
+    handles.clear();
+    EXPECT_EQ(trigger.size(), 0u);
 }

@@ -33,6 +33,11 @@ TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
     TempBundle bundle;
     const std::string folder = bundle.root() + "/My Renders";
     fs::create_directories(folder);
+    // Short intervals, read from the settings file at start: 900 units make
+    // 31 frames (a sum that is a multiple of 30 writes one more).
+    TempBundle::writeFile(bundle.dataFile("settings.xml"),
+                          "<?xml version=\"1.0\"?>\n<group>\n\t<In_Interval>300</In_Interval>\n"
+                          "\t<Show_Interval>300</Show_Interval>\n\t<Out_Interval>300</Out_Interval>\n</group>\n");
     e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
@@ -47,13 +52,13 @@ TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
     program.key(dialog, "Return");
     ASSERT_TRUE(program.waitForDialogGone(dialog));
 
-    // 234 files with the default intervals; the folder's path is printed
-    // (spaces escaped) once the last one is written.
+    // Every file of the sequence; the folder's path is printed (spaces
+    // escaped) once the last one is written.
     const std::string escaped = bundle.root() + "/My\\ Renders/\n";
     EXPECT_TRUE(e2e::waitFor([&] { return program.standardOutput().find(escaped) != std::string::npos; }, 600))
         << countFiles(folder) << " files so far";
-    EXPECT_EQ(countFiles(folder), 234u);
-    for (int frame = 0; frame < 234; ++frame) {
+    EXPECT_EQ(countFiles(folder), 31u);
+    for (int frame = 0; frame < 31; ++frame) {
         char name[32];
         std::snprintf(name, sizeof name, "take%04d.png", frame);
         EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;

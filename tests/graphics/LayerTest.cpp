@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <png.h>
-
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "DecodePng.h"
 #include "GlContext.h"
 #include "LogCapture.h"
 #include "TempBundle.h"
@@ -283,14 +282,10 @@ TEST_F(LayerTest, ExportedFrameDecodesToTheLayerBytes) {
         ofEndShape(false);
     });
     ASSERT_TRUE(ofSaveImage(px, bundle.dataFile("frame.png")));
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, bundle.dataFile("frame.png").c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> decoded(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
-    ASSERT_EQ(decoded.size(), px.size());
-    EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), px.getData()));
+    const DecodedPng decoded = decodePng(bundle.dataFile("frame.png"));
+    ASSERT_TRUE(decoded.ok);
+    ASSERT_EQ(decoded.samples.size(), px.size());
+    EXPECT_TRUE(std::equal(decoded.samples.begin(), decoded.samples.end(), px.getData()));
     // Something was drawn, with soft edges.
     int partial = 0;
     for (std::size_t i = 3; i < px.size(); i += 4) partial += px[i] > 0 && px[i] < 180;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <random>
 
+#include "DecodePng.h"
 #include "LogCapture.h"
 #include "TempBundle.h"
 #include "ofFileUtils.h"
@@ -11,20 +11,6 @@
 #include "ofPngWriter.h"
 
 namespace {
-
-// Decodes a PNG file with libpng into 8-bit samples, rows top first.
-bool decodePng(const std::string& path, std::vector<unsigned char>& out, png_uint_32& w, png_uint_32& h, int& channels) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    channels = PNG_IMAGE_SAMPLE_CHANNELS(image.format);
-    w = image.width;
-    h = image.height;
-    out.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, out.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
 
 // A caption-like frame: transparent rows around bands of text-like noise,
 // soft edges and solid runs.
@@ -124,15 +110,13 @@ TEST(Png, DecodesToExactlyTheBytesGiven) {
         SCOPED_TRACE(c.name);
         const std::string path = bundle.dataFile(std::string(c.name) + ".png");
         ASSERT_TRUE(ofSaveImage(c.pixels, path));
-        std::vector<unsigned char> decoded;
-        png_uint_32 w = 0, h = 0;
-        int channels = 0;
-        ASSERT_TRUE(decodePng(path, decoded, w, h, channels));
-        EXPECT_EQ(w, c.pixels.getWidth());
-        EXPECT_EQ(h, c.pixels.getHeight());
-        EXPECT_EQ(static_cast<std::size_t>(channels), c.pixels.getNumChannels());
-        ASSERT_EQ(decoded.size(), c.pixels.size());
-        EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), c.pixels.getData()));
+        const DecodedPng decoded = decodePng(path);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.width, c.pixels.getWidth());
+        EXPECT_EQ(decoded.height, c.pixels.getHeight());
+        EXPECT_EQ(static_cast<std::size_t>(decoded.channels), c.pixels.getNumChannels());
+        ASSERT_EQ(decoded.samples.size(), c.pixels.size());
+        EXPECT_TRUE(std::equal(decoded.samples.begin(), decoded.samples.end(), c.pixels.getData()));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "LogCapture.h"
 #include "TempBundle.h"
+#include "TestClip.h"
 #include "ofVideoDecodeThread.h"
 #include "ofVideoDecoder.h"
 #include "ofVideoPlayer.h"
@@ -19,21 +19,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Short movies made once for the whole suite with the ffmpeg program:
-// 1 s at 25 frames a second, so 25 pictures 0.04 s apart.
+// Short movies made once for the whole suite with the ffmpeg program: by
+// default 1 s of 160 x 120 at 25 frames a second, so 25 pictures 0.04 s apart.
 class VideoFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempBundle>(false);
-        const std::string src = "-f lavfi -i testsrc=size=160x120:rate=25:duration=1";
-        make("h264.mp4", src + " -c:v libx264 -pix_fmt yuv420p");
-        make("h264.mov", src + " -c:v libx264 -pix_fmt yuv420p");
-        make("mpeg4.m4v", src + " -c:v mpeg4 -f mp4");
+        make("h264.mp4", TestClip());
+        make("h264.mov", TestClip());
+        TestClip mpeg4;
+        mpeg4.encoding = "-c:v mpeg4 -f mp4";
+        make("mpeg4.m4v", mpeg4);
         // 2 s with a key frame every 5 pictures, so its first half decodes.
-        make("faststart.mp4",
-             "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -g 5 -pix_fmt yuv420p -movflags +faststart");
+        TestClip faststart;
+        faststart.seconds = 2;
+        faststart.encoding = "-c:v libx264 -g 5 -pix_fmt yuv420p -movflags +faststart";
+        make("faststart.mp4", faststart);
         // Pure red, to check the channel order and colour conversion.
-        make("red.mp4", "-f lavfi -i color=c=0xFF0000:size=64x48:rate=25:duration=0.2 -c:v libx264 -pix_fmt yuv420p");
+        TestClip red;
+        red.source = "color=c=0xFF0000";
+        red.width = 64;
+        red.height = 48;
+        red.seconds = 0.2;
+        make("red.mp4", red);
         cut("h264.mp4", "cut.mp4");              // index at the end: lost
         cut("faststart.mp4", "cut-faststart.mp4");  // index first: half the pictures left
     }
@@ -41,9 +49,8 @@ protected:
 
     static std::string file(const std::string& name) { return dir_->root() + "/" + name; }
 
-    static void make(const std::string& name, const std::string& args) {
-        const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " '" + file(name) + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    static void make(const std::string& name, const TestClip& clip) {
+        ASSERT_TRUE(makeTestClip(file(name), clip)) << name;
     }
     static void cut(const std::string& from, const std::string& to) {
         std::string bytes = TempBundle::readFile(file(from));

@@ -3,13 +3,13 @@
 #include <GL/glew.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "GlContext.h"
 #include "TempBundle.h"
+#include "TestClip.h"
 #include "ofGraphics.h"
 #include "ofVideoPlayer.h"
 
@@ -41,9 +41,12 @@ TEST(VideoPlayerDraw, CurrentPictureIsDrawnStretchedIntoTheRectangle) {
     if (!ensureGlContext(kW, kH)) GTEST_SKIP() << "no GL context";
     TempBundle dir(false);
     const std::string movie = dir.root() + "/red.mov";
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=0xFF0000:size=32x16:rate=25:duration=0.5"
-                            " -c:v libx264 -pix_fmt yuv420p '" + movie + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    TestClip red;
+    red.source = "color=c=0xFF0000";
+    red.width = 32;
+    red.height = 16;
+    red.seconds = 0.5;
+    ASSERT_TRUE(makeTestClip(movie, red));
 
     ofVideoPlayer player;
     ASSERT_TRUE(player.load(movie));

@@ -1,19 +1,21 @@
 #include "GlContext.h"
 
-#include <GL/glew.h>
-#include <GLFW/glfw3.h>
+#include <cstdlib>
+
+#include "ofAppGLFWWindow.h"
+#include "ofAppRunner.h"
 
 bool ensureGlContext(int width, int height) {
     static const bool ready = [&] {
-        if (!glfwInit()) return false;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        GLFWwindow* window = glfwCreateWindow(width, height, "tests", nullptr, nullptr);
-        if (!window) return false;
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        return glewInit() == GLEW_OK;
+        // The window path ends the program when it cannot open a window;
+        // without a display the GL tests skip instead.
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return false;
+        // The program's own window and context, as the test driver opens
+        // them; the display's input is none of these tests' business.
+        ofSetupOpenGL(width, height, OF_WINDOW);
+        of_detail::setWindowInputEnabled(false);
+        return of_detail::window() != nullptr;
     }();
     return ready;
 }

@@ -75,57 +75,35 @@ AppSession::AppSession(std::shared_ptr<ofBaseApp> app) : app_(std::move(app)) {
     currentSession() = this;
     frameClock().reset();
 
+    // The application's handlers, then the toolkit's Escape handling after
+    // them; all go when the session detaches or ends.
     ofBaseApp* a = app_.get();
     auto& e = ofEvents();
     const int order = OF_EVENT_ORDER_APP;
-    ofAddListener(e.setup, a, &ofBaseApp::setup, order);
-    ofAddListener(e.update, a, &ofBaseApp::update, order);
-    ofAddListener(e.draw, a, &ofBaseApp::draw, order);
-    ofAddListener(e.exit, a, &ofBaseApp::exit, order);
-    ofAddListener(e.keyPressed, a, &ofBaseApp::keyPressed, order);
-    ofAddListener(e.keyReleased, a, &ofBaseApp::keyReleased, order);
-    ofAddListener(e.mouseMoved, a, &ofBaseApp::mouseMoved, order);
-    ofAddListener(e.mouseDragged, a, &ofBaseApp::mouseDragged, order);
-    ofAddListener(e.mousePressed, a, &ofBaseApp::mousePressed, order);
-    ofAddListener(e.mouseReleased, a, &ofBaseApp::mouseReleased, order);
-    ofAddListener(e.mouseScrolled, a, &ofBaseApp::mouseScrolled, order);
-    ofAddListener(e.mouseEntered, a, &ofBaseApp::mouseEntered, order);
-    ofAddListener(e.mouseExited, a, &ofBaseApp::mouseExited, order);
-    ofAddListener(e.windowResized, a, &ofBaseApp::windowResized, order);
-    ofAddListener(e.fileDragEvent, a, &ofBaseApp::dragged, order);
-    ofAddListener(e.messageEvent, a, &ofBaseApp::messageReceived, order);
-    ofAddListener(e.keyPressed, &escapeListener, kEscapeOrder);
-    attached_ = true;
+    listeners_.push_back(ofListen(e.setup, a, &ofBaseApp::setup, order));
+    listeners_.push_back(ofListen(e.update, a, &ofBaseApp::update, order));
+    listeners_.push_back(ofListen(e.draw, a, &ofBaseApp::draw, order));
+    listeners_.push_back(ofListen(e.exit, a, &ofBaseApp::exit, order));
+    listeners_.push_back(ofListen(e.keyPressed, a, &ofBaseApp::keyPressed, order));
+    listeners_.push_back(ofListen(e.keyReleased, a, &ofBaseApp::keyReleased, order));
+    listeners_.push_back(ofListen(e.mouseMoved, a, &ofBaseApp::mouseMoved, order));
+    listeners_.push_back(ofListen(e.mouseDragged, a, &ofBaseApp::mouseDragged, order));
+    listeners_.push_back(ofListen(e.mousePressed, a, &ofBaseApp::mousePressed, order));
+    listeners_.push_back(ofListen(e.mouseReleased, a, &ofBaseApp::mouseReleased, order));
+    listeners_.push_back(ofListen(e.mouseScrolled, a, &ofBaseApp::mouseScrolled, order));
+    listeners_.push_back(ofListen(e.mouseEntered, a, &ofBaseApp::mouseEntered, order));
+    listeners_.push_back(ofListen(e.mouseExited, a, &ofBaseApp::mouseExited, order));
+    listeners_.push_back(ofListen(e.windowResized, a, &ofBaseApp::windowResized, order));
+    listeners_.push_back(ofListen(e.fileDragEvent, a, &ofBaseApp::dragged, order));
+    listeners_.push_back(ofListen(e.messageEvent, a, &ofBaseApp::messageReceived, order));
+    listeners_.push_back(ofListen(e.keyPressed, &escapeListener, kEscapeOrder));
 }
 
 AppSession::~AppSession() {
-    detach();
     if (currentSession() == this) currentSession() = previous_;
 }
 
-void AppSession::detach() {
-    if (!attached_) return;
-    attached_ = false;
-    ofBaseApp* a = app_.get();
-    auto& e = ofEvents();
-    ofRemoveListener(e.setup, a, &ofBaseApp::setup);
-    ofRemoveListener(e.update, a, &ofBaseApp::update);
-    ofRemoveListener(e.draw, a, &ofBaseApp::draw);
-    ofRemoveListener(e.exit, a, &ofBaseApp::exit);
-    ofRemoveListener(e.keyPressed, a, &ofBaseApp::keyPressed);
-    ofRemoveListener(e.keyReleased, a, &ofBaseApp::keyReleased);
-    ofRemoveListener(e.mouseMoved, a, &ofBaseApp::mouseMoved);
-    ofRemoveListener(e.mouseDragged, a, &ofBaseApp::mouseDragged);
-    ofRemoveListener(e.mousePressed, a, &ofBaseApp::mousePressed);
-    ofRemoveListener(e.mouseReleased, a, &ofBaseApp::mouseReleased);
-    ofRemoveListener(e.mouseScrolled, a, &ofBaseApp::mouseScrolled);
-    ofRemoveListener(e.mouseEntered, a, &ofBaseApp::mouseEntered);
-    ofRemoveListener(e.mouseExited, a, &ofBaseApp::mouseExited);
-    ofRemoveListener(e.windowResized, a, &ofBaseApp::windowResized);
-    ofRemoveListener(e.fileDragEvent, a, &ofBaseApp::dragged);
-    ofRemoveListener(e.messageEvent, a, &ofBaseApp::messageReceived);
-    ofRemoveListener(e.keyPressed, &escapeListener);
-}
+void AppSession::detach() { listeners_.clear(); }
 
 void AppSession::setup() {
     if (setupDone_) return;

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
 #include "ofBaseApp.h"
+#include "ofEvent.h"
 
 namespace of_detail {
 
@@ -55,7 +58,8 @@ public:
     bool setupDone() const { return setupDone_; }
     // False once exit was raised or the window was marked to close.
     bool running() const;
-    // Removes the application's listeners (once).
+    // Removes the application's listeners now; the session's end removes
+    // them too.
     void detach();
 
     ofBaseApp& app() { return *app_; }
@@ -64,7 +68,7 @@ public:
 private:
     std::shared_ptr<ofBaseApp> app_;
     AppSession* previous_ = nullptr;
-    bool attached_ = false;
+    std::vector<ofEventListener> listeners_;
     bool setupDone_ = false;
     bool exitRaised_ = false;
 };

@@ -172,6 +172,12 @@ public:
     void removeListener(Obj* object, R (Obj::*method)(Arg&), int priority = OF_EVENT_ORDER_AFTER_APP) {
         ofRemoveListener(obj_->changedE, object, method, priority);
     }
+    // Bound for as long as the returned handle lives.
+    template <typename Obj, typename R, typename Arg>
+    [[nodiscard]] ofEventListener listen(Obj* object, R (Obj::*method)(Arg&),
+                                         int priority = OF_EVENT_ORDER_AFTER_APP) {
+        return ofListen(obj_->changedE, object, method, priority);
+    }
 
 private:
     struct Value {

@@ -1,0 +1,33 @@
+#include "DecodePng.h"
+
+#include <png.h>
+
+DecodedPng decodePng(const std::string& path) {
+    DecodedPng out;
+    decodePng(path, out);
+    return out;
+}
+
+void decodePng(const std::string& path, DecodedPng& out) {
+    out.ok = false;
+    out.width = out.height = out.format = 0;
+    out.channels = 0;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        out.samples.clear();
+        return;
+    }
+    // Decoded in the format the file declares, never converted: a converted
+    // decode would hide a file written in the wrong format.
+    out.format = image.format;
+    out.channels = PNG_IMAGE_SAMPLE_CHANNELS(image.format);
+    out.samples.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.samples.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return;
+    }
+    out.width = image.width;
+    out.height = image.height;
+    out.ok = true;
+}
