@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CaptionRegion.h"
-#include "export_app_fixture.h"
+#include "AppFixture.h"
 
 namespace {
 
