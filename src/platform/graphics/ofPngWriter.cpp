@@ -426,13 +426,6 @@ private:
 // magnitudes; the smallest sum wins.
 inline unsigned magnitude(unsigned char v) { return v < 128 ? v : 256u - v; }
 
-inline unsigned char paethPredictor(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<unsigned char>(a);
-    if (pb <= pc) return static_cast<unsigned char>(b);
-    return static_cast<unsigned char>(c);
-}
 
 // First and one-past-last non-zero byte, or an empty range.
 std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::size_t bytes) {
@@ -453,18 +446,19 @@ std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::s
 }
 
 // Writes filter byte and filtered row to `dst` (rowBytes + 1 bytes): SUB or
-// Paeth, whichever libpng's heuristic prefers. Outside the span where this
-// row or the one above holds anything (plus one pixel for SUB's reach) every
-// filter yields zeros, so only that span is computed.
-void filterRow(const unsigned char* row, const unsigned char* above, std::size_t rowBytes, std::size_t bpp,
-               unsigned char* dst, unsigned char* scratch) {
-    std::pair<std::size_t, std::size_t> span = nonZeroSpan(row, rowBytes);
-    if (above) {
-        const std::pair<std::size_t, std::size_t> up = nonZeroSpan(above, rowBytes);
-        if (up.first != up.second) {
-            if (span.first == span.second) span = up;
-            else span = {std::min(span.first, up.first), std::max(span.second, up.second)};
-        }
+// Paeth, whichever libpng's heuristic prefers. `above` is the row above (all
+// zeros for the first row) and `aboveSpan` its non-zero span. Outside the
+// span where this row or the one above holds anything (plus one pixel for
+// SUB's reach) every filter yields zeros, so only that span is computed.
+// Returns this row's non-zero span, which is the next row's `aboveSpan`.
+std::pair<std::size_t, std::size_t> filterRow(const unsigned char* row, const unsigned char* above,
+                                              std::pair<std::size_t, std::size_t> aboveSpan, std::size_t rowBytes,
+                                              std::size_t bpp, unsigned char* dst, unsigned char* scratch) {
+    const std::pair<std::size_t, std::size_t> own = nonZeroSpan(row, rowBytes);
+    std::pair<std::size_t, std::size_t> span = own;
+    if (aboveSpan.first != aboveSpan.second) {
+        if (span.first == span.second) span = aboveSpan;
+        else span = {std::min(span.first, aboveSpan.first), std::max(span.second, aboveSpan.second)};
     }
     std::size_t from = span.first - span.first % bpp;
     std::size_t to = std::min(rowBytes, span.second + bpp);
@@ -473,16 +467,26 @@ void filterRow(const unsigned char* row, const unsigned char* above, std::size_t
     unsigned char* sub = dst + 1;
     unsigned char* paeth = scratch;
     unsigned sumSub = 0, sumPaeth = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        const int a = i >= bpp ? row[i - bpp] : 0;
-        const int b = above ? above[i] : 0;
-        const int c = (above && i >= bpp) ? above[i - bpp] : 0;
-        const unsigned char s = static_cast<unsigned char>(row[i] - a);
-        const unsigned char p = static_cast<unsigned char>(row[i] - paethPredictor(a, b, c));
+    std::size_t i = from;
+    for (; i < to && i < bpp; ++i) {  // no left neighbour: both filters see a = c = 0
+        const unsigned char s = row[i];
+        const unsigned char p = static_cast<unsigned char>(row[i] - above[i]);
         sub[i] = s;
         paeth[i] = p;
         sumSub += magnitude(s);
         sumPaeth += magnitude(p);
+    }
+    // Branch-free, so the compiler can run it over many bytes at once.
+    for (; i < to; ++i) {
+        const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        const unsigned s = static_cast<unsigned char>(row[i] - a);
+        const unsigned p = static_cast<unsigned char>(row[i] - predicted);
+        sub[i] = static_cast<unsigned char>(s);
+        paeth[i] = static_cast<unsigned char>(p);
+        sumSub += s < 128 ? s : 256 - s;
+        sumPaeth += p < 128 ? p : 256 - p;
     }
     std::memset(sub, 0, from);
     std::memset(sub + to, 0, rowBytes - to);
@@ -492,6 +496,7 @@ void filterRow(const unsigned char* row, const unsigned char* above, std::size_t
     } else {
         dst[0] = 1;
     }
+    return own;
 }
 
 // A dynamic-Huffman block made for runs of zeros: a 258-byte copy of the
@@ -641,7 +646,7 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned 
 
 // Per-thread buffers and compressor, kept from frame to frame.
 struct Scratch {
-    std::vector<unsigned char> filtered, paeth, compressed;
+    std::vector<unsigned char> filtered, paeth, compressed, zeroRow;
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
         libdeflate_alloc_compressor(6), libdeflate_free_compressor};
     DeflateWalker walker;
@@ -705,9 +710,14 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
                 const std::size_t bandBytes = (end - y) * (rowBytes + 1);
                 scratch.filtered.resize(bandBytes);
                 scratch.paeth.resize(rowBytes);
+                scratch.zeroRow.assign(rowBytes, 0);
+                // The row above a band is transparent (or there is none).
+                const unsigned char* above = scratch.zeroRow.data();
+                std::pair<std::size_t, std::size_t> aboveSpan{0, 0};
                 for (std::size_t r = y; r < end; ++r) {
-                    filterRow(pixels + r * rowBytes, r > 0 ? pixels + (r - 1) * rowBytes : nullptr, rowBytes, channels,
-                              scratch.filtered.data() + (r - y) * (rowBytes + 1), scratch.paeth.data());
+                    aboveSpan = filterRow(pixels + r * rowBytes, above, aboveSpan, rowBytes, channels,
+                                          scratch.filtered.data() + (r - y) * (rowBytes + 1), scratch.paeth.data());
+                    above = pixels + r * rowBytes;
                 }
                 adler = static_cast<std::uint32_t>(libdeflate_adler32(adler, scratch.filtered.data(), bandBytes));
                 if (!compressInto(scratch, bits)) {
