@@ -3,10 +3,12 @@
 // Each frame's layer is encoded by the program's writer and, for reference,
 // by libpng at compression level 6 with its adaptive filters. Encoding runs
 // on the calling thread, so pinning the process to one core (taskset -c 0)
-// gives the one-core figure. With a folder argument every layer is also
+// gives the one-core figure; the median processor time of the encoding
+// thread is printed too. With a folder argument every layer is also
 // kept there as raw RGBA (frame-NNNN-<render>.rgba) for offline study.
 
 #include <png.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +30,14 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// This thread's processor time: what encoding costs on one core, whatever
+// else the machine is busy with.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 std::size_t libpngSize(const ofPixels& px) {
     std::vector<unsigned char> out;
@@ -57,7 +67,7 @@ std::size_t libpngSize(const ofPixels& px) {
 
 struct Totals {
     std::size_t ours = 0, reference = 0;
-    std::vector<double> encodeMs;
+    std::vector<double> encodeMs, encodeCpuMs;
 };
 
 Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::string& dumpDir) {
@@ -85,7 +95,9 @@ Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::s
             driver.frame(1);
             app->captionFbo.readToPixels(layer);
             const auto t0 = Clock::now();
+            const double c0 = threadCpuMs();
             ofEncodePng(layer.getData(), layer.getWidth(), layer.getHeight(), 4, encoded);
+            totals.encodeCpuMs.push_back(threadCpuMs() - c0);
             totals.encodeMs.push_back(ms(Clock::now() - t0));
             totals.ours += encoded.size();
             totals.reference += libpngSize(layer);
@@ -110,15 +122,17 @@ int main(int argc, char** argv) {
         const char* label;
         ofVec2f position;
     } cases[] = {{"default", {-1, -1}}, {"lower-third", {120, 880}}};
-    std::printf("%-12s %8s %12s %12s %7s %9s %9s\n", "render", "frames", "ours bytes", "libpng-6", "ratio",
-                "median ms", "max ms");
+    std::printf("%-12s %8s %12s %12s %7s %9s %9s %9s\n", "render", "frames", "ours bytes", "libpng-6", "ratio",
+                "median ms", "max ms", "cpu ms");
     for (const Case& c : cases) {
         Totals t = renderAndMeasure(c.label, c.position, dumpDir);
         std::vector<double> sorted = t.encodeMs;
         std::sort(sorted.begin(), sorted.end());
-        std::printf("%-12s %8zu %12zu %12zu %7.3f %9.2f %9.2f  (targets: ratio <= 1.15, <= 6 ms)\n", c.label,
+        std::vector<double> cpu = t.encodeCpuMs;
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%-12s %8zu %12zu %12zu %7.3f %9.2f %9.2f %9.2f  (targets: ratio <= 1.15, <= 6 ms)\n", c.label,
                     sorted.size(), t.ours, t.reference, double(t.ours) / double(t.reference), sorted[sorted.size() / 2],
-                    sorted.back());
+                    sorted.back(), cpu[cpu.size() / 2]);
     }
     return 0;
 }
