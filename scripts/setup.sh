@@ -10,8 +10,8 @@ PACKAGES=(
   libfreetype-dev libfreeimage-dev libpng-dev libdeflate-dev zlib1g-dev
   clang libclang-rt-14-dev libpoco-dev libboost-filesystem-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-  libgtk-3-dev
-  xvfb xauth xdotool xdg-utils
+  libgtk-3-dev libx11-dev
+  xvfb xauth xdotool xdg-utils python3-gi gir1.2-gtk-3.0
   fonts-dejavu-core
 )
 

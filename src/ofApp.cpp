@@ -6,6 +6,7 @@
 #include "CaptionOutline.h"
 #include "CaptionRegion.h"
 #include "LogoBlob.h"
+#include "MissingGlyphs.h"
 #include "RenderRecording.h"
 
 // Start-up, the per-frame caption animation and the screen composition.
@@ -30,6 +31,14 @@ std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int 
         }
     }
     return contours;
+}
+
+// One line in the operator's log naming the characters the font cannot
+// draw; an unloaded font has reported itself already.
+void logMissingGlyphs(std::vector<std::string>& log, const ofTrueTypeFont& font, const std::string& text) {
+    if (!font.isLoaded()) return;
+    const std::string line = missingGlyphsLine(text, [&](std::uint32_t cp) { return font.hasGlyph(cp); });
+    if (!line.empty()) log.push_back(line);
 }
 
 void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
@@ -130,12 +139,15 @@ void ofApp::setName(std::string name) {
     for (const ofPolyline& contour : resampledContours(namePaths, resampleCount)) {
         totalOutlinePoints += static_cast<int>(contour.size());
     }
+    logMissingGlyphs(messageLog, nameFont, name);
 }
 
 void ofApp::setAffiliation(std::string affiliation) {
     affiliationString = affiliation;
     affiliationLabel = affiliation;
+    logMissingGlyphs(messageLog, affiliationFont, affiliation);
 }
+
 
 void ofApp::update() {
     fpsSlider = truncToInt(ofGetFrameRate());
@@ -203,16 +215,17 @@ void ofApp::update() {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
         affiliationFont.drawString(affiliationString, 0, 50);
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
+        // Each contour's revealed points as an open strip; all of them go
+        // to the renderer as one stroked mesh, which draws exactly what one
+        // strip per contour would, in one draw call instead of one each.
         const std::vector<int> lengths = revealedStripLengths(contourSizes, frame.revealedIndex);
+        std::vector<ofPolyline> strips(contours.size());
         for (std::size_t i = 0; i < contours.size(); ++i) {
-            const ofPolyline& q = contours[i];
-            ofBeginShape();
-            for (int k = 0; k < lengths[i]; ++k) {
-                ofVertex(q[k].x, q[k].y);
-                drawn.include(q[k].x, q[k].y, q[k].x, q[k].y);
-            }
-            ofEndShape(false);
+            const auto& points = contours[i].getVertices();
+            strips[i].addVertices({points.begin(), points.begin() + lengths[i]});
+            for (int k = 0; k < lengths[i]; ++k) drawn.include(points[k].x, points[k].y, points[k].x, points[k].y);
         }
+        ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
         drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);

@@ -56,8 +56,12 @@ void ofApp::save() {
 }
 
 void ofApp::startRecording() {
-    saveDialogResult = ofSystemSaveDialog("saved_image.png", "Select a saving directory");
-    if (saveDialogResult.bSuccess) {
+    const ofFileDialogResult chosen = ofSystemSaveDialog("saved_image.png", "Select a saving directory");
+    // Cancel changes nothing: a running render goes on into its own folder
+    // and later single saves keep the last confirmed place, where clearing
+    // the choice would scatter the rest of a render into the data folder.
+    if (chosen.bSuccess) {
+        saveDialogResult = chosen;
         isRecording = true;
         recordedFrameCount = 0;
         recordFrameSlider = 0;

@@ -15,6 +15,7 @@ struct GuiLook {
     // font on a reference string so every row shares one baseline offset
     // whatever letters its own text has.
     float baselineOffset = 0;
+    int fontGeneration = 0;
 };
 
 GuiLook& look() {
@@ -41,6 +42,7 @@ void ofxGuiSetFont(const std::string& path, int size, bool antialiased, bool ful
     }
     look().baselineOffset = offset;
     look().font = std::move(font);
+    ++look().fontGeneration;
 }
 
 void ofxGuiDrawText(const std::string& text, float x, float rowTop, float rowHeight) {
@@ -55,6 +57,15 @@ float ofxGuiGetTextWidth(const std::string& text) {
     if (!font || !font->isLoaded() || text.empty()) return 0;
     return font->getStringBoundingBox(text, 0, 0).width;
 }
+
+float ofxGuiGetTextRight(const std::string& text) {
+    const auto& font = look().font;
+    if (!font || !font->isLoaded() || text.empty()) return 0;
+    const ofRectangle box = font->getStringBoundingBox(text, 0, 0);
+    return box.x + box.width;
+}
+
+int ofxGuiGetFontGeneration() { return look().fontGeneration; }
 
 bool ofxGuiInside(const ofRectangle& r, float x, float y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;

@@ -24,6 +24,13 @@ void ofxGuiSetFont(const std::string& path, int size, bool antialiased = true, b
 // the vertical centre of the row [rowTop, rowTop + rowHeight).
 void ofxGuiDrawText(const std::string& text, float x, float rowTop, float rowHeight);
 float ofxGuiGetTextWidth(const std::string& text);
+// From the pen origin to the right edge of the text's visible glyphs: leading
+// blanks move the glyphs right of the pen, so right-aligning by the width
+// alone would push them past the row.
+float ofxGuiGetTextRight(const std::string& text);
+// Changes whenever ofxGuiSetFont switches the font, so measurements kept
+// from an earlier font can be told apart.
+int ofxGuiGetFontGeneration();
 
 // Hit test on the half-open rectangle [x, x + width) x [y, y + height): rows
 // stacked edge to edge never both claim a pixel, and a press on a control's

@@ -17,10 +17,16 @@ void ofxLabel::render() {
     float padding = ofxGuiGetTextPadding();
     float nameWidth = ofxGuiGetTextWidth(value_.getName());
     float room = b.width - 3 * padding - nameWidth;
-    std::string shown = ofxLabelFitText(value_.get(), room, ofxGuiGetTextWidth);
+    if (room != fittedRoom_ || ofxGuiGetFontGeneration() != fittedFont_ || value_.get() != fittedFrom_) {
+        fittedFrom_ = value_.get();
+        fittedRoom_ = room;
+        fittedFont_ = ofxGuiGetFontGeneration();
+        shown_ = ofxLabelFitText(fittedFrom_, room, ofxGuiGetTextWidth);
+        shownRight_ = ofxGuiGetTextRight(shown_);
+    }
 
     ofSetColor(170, 170, 170, 255);
     ofxGuiDrawText(value_.getName(), b.x + padding, b.y, b.height);
     ofSetColor(235, 235, 235, 255);
-    ofxGuiDrawText(shown, b.x + b.width - padding - ofxGuiGetTextWidth(shown), b.y, b.height);
+    ofxGuiDrawText(shown_, b.x + b.width - padding - shownRight_, b.y, b.height);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "ofxBaseGui.h"
@@ -27,21 +28,62 @@ protected:
 
 private:
     ofParameter<std::string> value_;
+    // The fitted text and where it is drawn, kept until the text, the room
+    // or the font changes: fitting measures text, which a long value would
+    // otherwise pay for in every frame.
+    std::string fittedFrom_;
+    float fittedRoom_ = -1;
+    int fittedFont_ = -1;
+    std::string shown_;
+    float shownRight_ = 0;
 };
 
-// The text as one row shows it: line breaks become spaces, and a text wider
-// than maxWidth loses characters at its end to "..". widthOf measures a text.
+// The text as one row shows it: blanks and line breaks it starts with are
+// left out, later line breaks become spaces, and a text wider than maxWidth
+// is cut at the end and gets "..". widthOf measures a text. The cost follows
+// what fits in the row, not the length of the text: prefixes twice as long
+// each time are measured until one is too wide, then a binary search finds
+// the cut, never splitting a UTF-8 character.
 template <typename WidthOf>
-std::string ofxLabelFitText(std::string text, float maxWidth, WidthOf widthOf) {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
+std::string ofxLabelFitText(const std::string& value, float maxWidth, WidthOf widthOf) {
+    const std::size_t start = value.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return "";
+    const std::size_t length = value.size() - start;
+    // Only the part that is measured is ever copied.
+    auto prefix = [&value, start](std::size_t n) {
+        std::string out = value.substr(start, n);
+        for (char& c : out) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        return out;
+    };
+    auto isContinuation = [&value, start, length](std::size_t at) {
+        return at < length && (static_cast<unsigned char>(value[start + at]) & 0xC0) == 0x80;
+    };
+    // The shortest prefix found too wide, at a character boundary.
+    std::size_t tooWide = 0;
+    for (std::size_t probe = 64;; probe *= 2) {
+        std::size_t n = std::min(probe, length);
+        while (isContinuation(n)) ++n;
+        std::string candidate = prefix(n);
+        if (widthOf(candidate) > maxWidth) {
+            tooWide = n;
+            break;
+        }
+        if (n == length) return candidate;
     }
-    if (widthOf(text) <= maxWidth) return text;
-    while (!text.empty()) {
-        // Drop one whole character: its continuation bytes, then its lead.
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-        if (!text.empty()) text.pop_back();
-        if (widthOf(text + "..") <= maxWidth) return text + "..";
+    if (widthOf("..") > maxWidth) return "";
+    std::size_t fits = 0;  // a cut known to fit with ".."
+    while (tooWide - fits > 1) {
+        std::size_t mid = fits + (tooWide - fits) / 2;
+        while (mid > fits && isContinuation(mid)) --mid;
+        if (mid == fits) {
+            mid = fits + 1;
+            while (mid < tooWide && isContinuation(mid)) ++mid;
+            if (mid >= tooWide) break;
+        }
+        if (widthOf(prefix(mid) + "..") <= maxWidth) fits = mid;
+        else tooWide = mid;
     }
-    return "";
+    return prefix(fits) + "..";
 }

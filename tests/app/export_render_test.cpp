@@ -192,7 +192,7 @@ TEST_F(Render, RecordFrameAtTheIntLimitEndsItWithoutWrapping) {
     EXPECT_EQ(filesIn(folder).size(), 3u);
 }
 
-TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
+TEST_F(Render, CancelledDialogMidRenderChangesNothing) {
     setIntervals(1, 1, 298);  // 300 units: 11 frames
     const std::string folder = bundle.root() + "/seq";
     nextSaveResult = chosen(folder, "saved_image.png");
@@ -203,19 +203,27 @@ TEST_F(Render, CancelledDialogMidRenderSendsTheRestToTheDataFolder) {
     nextSaveResult = cancelled();
     driver->keyPress('r');
     EXPECT_TRUE(app->isRecording);
-    EXPECT_FALSE(app->saveDialogResult.bSuccess);
+    EXPECT_TRUE(app->saveDialogResult.bSuccess);
     EXPECT_EQ(renderToEnd(), 6);
-    const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
 
-    EXPECT_EQ(filesIn(folder).size(), 5u);
-    for (int frame = 5; frame <= 10; ++frame) {
-        EXPECT_TRUE(fs::exists(bundle.dataFile(numbered("", frame, ".png")))) << frame;
+    // The whole render went to the chosen folder, none of it to the data folder.
+    const std::vector<std::string> files = filesIn(folder);
+    ASSERT_EQ(files.size(), 11u);
+    EXPECT_EQ(files.back(), "saved_image0010.png");
+    for (int frame = 0; frame <= 10; ++frame) {
+        EXPECT_FALSE(fs::exists(bundle.dataFile(numbered("", frame, ".png")))) << frame;
     }
-    EXPECT_EQ(app->escapedSaveDirectory, "");
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), "");
-    EXPECT_EQ(out[out.size() - 2], "0010.png");
-    EXPECT_TRUE(openedFolders.empty());
+    EXPECT_EQ(openedFolders, std::vector<std::string>{folder + "/"});
+
+    // A later cancelled dialog leaves "Save PNG" on the last confirmed choice.
+    nextSaveResult = cancelled();
+    driver->keyPress('r');
+    EXPECT_FALSE(app->isRecording);
+    fs::remove(folder + "/saved_image0000.png");
+    driver->keyPress('s');
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(folder + "/saved_image0000.png"));
+    EXPECT_FALSE(fs::exists(bundle.dataFile("0000.png")));
 }
 
 TEST_F(Render, ConfirmedDialogMidRenderStartsAgainAtZeroInTheNewPlace) {

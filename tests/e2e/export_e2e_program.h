@@ -153,6 +153,15 @@ public:
         run("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool type --delay 20 " + quoted(text));
     }
 
+    // Pointer input through the X server, as one xdotool command line
+    // (for instance "mousemove 700 520 mousedown 1"): its steps reach the
+    // server back to back, faster than a frame.
+    void pointer(const std::string& steps) { run("xdotool " + steps); }
+    std::string focusedWindow() {
+        const auto w = words(run("xdotool getwindowfocus 2>/dev/null"));
+        return w.empty() ? "" : w.front();
+    }
+
     const std::string& mainWindow() const { return mainWindow_; }
     std::string standardOutput() const { return TempBundle::readFile(outPath_); }
     std::string standardError() const { return TempBundle::readFile(errPath_); }

@@ -325,3 +325,37 @@ TEST_F(LayerTest, OpaqueTextureDrawsAsTheBlendedOne) {
     EXPECT_FALSE(ofAllOpaque(rgba.data(), 200 * 100));
     EXPECT_TRUE(ofAllOpaque(rgba.data(), 3));
 }
+
+TEST_F(LayerTest, SmoothedStripHasOneAlphaAlongItsCentreLineWhateverItsSegments) {
+    // A small circle in 0.6 px segments, back on its start as a traced
+    // contour is, at a translucent colour: a pixel blended twice would show.
+    for (const int alpha : {255, 128}) {
+        SCOPED_TRACE(alpha);
+        static std::vector<ofPoint> circle;
+        circle.clear();
+        for (int i = 0; i <= 100; ++i) {
+            const double a = 2 * M_PI * (i % 100) / 100.0;
+            circle.emplace_back(static_cast<float>(50 + 10 * std::cos(a)), static_cast<float>(50 + 10 * std::sin(a)));
+        }
+        static int drawAlpha;
+        drawAlpha = alpha;
+        const ofPixels px = drawn([] {
+            ofNoFill();
+            ofSetLineWidth(3);
+            ofSetColor(40, 200, 90, drawAlpha);
+            ofBeginShape();
+            for (const ofPoint& p : circle) ofVertex(p);
+            ofEndShape(false);
+        });
+        for (const ofPoint& p : circle) {
+            const Rgba c = at(px, static_cast<int>(p.x), static_cast<int>(p.y));
+            ASSERT_NEAR(c.a, alpha, 1) << p.x << "," << p.y;
+            ASSERT_NEAR(c.g, 200, 1);
+        }
+        // About a pixel of soft edge, nothing further out.
+        EXPECT_EQ(at(px, 50, 50 - 13).a, 0);
+        EXPECT_EQ(at(px, 50, 50).a, 0);
+        EXPECT_GT(at(px, 50, 50 - 12).a, 0);
+        EXPECT_LT(at(px, 50, 50 - 12).a, alpha);
+    }
+}

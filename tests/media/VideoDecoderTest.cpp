@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -93,7 +94,8 @@ TEST_F(VideoFiles, DecodesEveryPictureOfEachContainerAndRewinds) {
         }
         EXPECT_EQ(count, 25);
         EXPECT_EQ(frame.width, 160);
-        EXPECT_EQ(frame.rgba.size(), 160u * 120u * 4u);
+        EXPECT_EQ(frame.stride, 160 * 4);
+        EXPECT_GE(frame.rgba.size(), 160u * 120u * 4u);
 
         ASSERT_TRUE(decoder.rewind());
         ASSERT_TRUE(decoder.readFrame(frame));
@@ -107,8 +109,10 @@ TEST_F(VideoFiles, PicturesAreRgbaTopRowFirst) {
     ASSERT_TRUE(decoder.open(file("red.mp4")));
     ofVideoFrame frame;
     ASSERT_TRUE(decoder.readFrame(frame));
-    ASSERT_EQ(frame.rgba.size(), 64u * 48u * 4u);
-    for (std::size_t at : {std::size_t(0), frame.rgba.size() / 2, frame.rgba.size() - 4}) {
+    ASSERT_EQ(frame.stride, 64 * 4);
+    ASSERT_GE(frame.rgba.size(), 64u * 48u * 4u);
+    const std::size_t last = 47u * 256u + 63u * 4u;
+    for (std::size_t at : {std::size_t(0), last / 2 / 4 * 4, last}) {
         EXPECT_NEAR(frame.rgba[at + 0], 255, 6);
         EXPECT_NEAR(frame.rgba[at + 1], 0, 6);
         EXPECT_NEAR(frame.rgba[at + 2], 0, 6);
@@ -227,4 +231,55 @@ TEST_F(VideoFiles, TruncatedMoviePlaysWhatItHoldsAndLoops) {
     ofVideoFrame shown;
     ASSERT_TRUE(waitFor([&] { return thread.takeDueFrame(clock, shown) && shown.time >= pass; }));
     EXPECT_NEAR(shown.pts, 0.0, 1e-3);
+}
+
+// The scaler writes whole vector blocks, past the last pixel of rows whose
+// width is not a multiple of its block (portrait phone video, 1918 wide, tiny
+// clips). Everything it writes must land inside the frame's rows; the spare
+// room after them is filled with a guard pattern that must survive.
+TEST(VideoConversion, EverySizeAndPixelFormatStaysInsideItsRows) {
+    TempBundle dir(false);
+    struct Clip {
+        int width, height;
+        const char* pixelFormat;
+        const char* codec;  // odd sizes cannot be 4:2:0 in H.264
+    };
+    const Clip clips[] = {
+        {1080, 1920, "yuv420p", "libx264"},     {1918, 1080, "yuv420p", "libx264"},
+        {1366, 768, "yuv420p", "libx264"},      {40, 24, "yuv420p", "libx264"},
+        {2, 2, "yuv420p", "libx264"},           {1921, 1081, "yuv444p", "libx264"},
+        {1921, 1081, "yuv420p", "ffv1"},        {1080, 1920, "yuv444p", "libx264"},
+        {1918, 1080, "yuv420p10le", "libx264"}, {40, 24, "yuv444p10le", "libx264"},
+        {58, 30, "yuv422p", "libx264"},
+    };
+    for (const Clip& clip : clips) {
+        const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+        SCOPED_TRACE(size + " " + clip.pixelFormat + " " + clip.codec);
+        const std::string path = dir.root() + "/" + size + "-" + clip.pixelFormat + "-" + clip.codec + ".mkv";
+        const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + size +
+                                ":rate=25:duration=0.04 -preset ultrafast -c:v " + clip.codec + " -pix_fmt " + clip.pixelFormat +
+                                " '" + path + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+        ofVideoDecoder decoder;
+        ASSERT_TRUE(decoder.open(path)) << decoder.error();
+        ofVideoFrame frame;
+        ASSERT_TRUE(decoder.readFrame(frame)) << decoder.error();
+        ASSERT_EQ(frame.width, clip.width);
+        ASSERT_EQ(frame.height, clip.height);
+        ASSERT_GE(frame.stride, clip.width * 4);
+        EXPECT_EQ(frame.stride % 64, 0);
+        const std::size_t rows = static_cast<std::size_t>(frame.stride) * clip.height;
+        ASSERT_GT(frame.rgba.size(), rows);
+
+        std::fill(frame.rgba.begin() + static_cast<std::ptrdiff_t>(rows), frame.rgba.end(), std::uint8_t{0xA5});
+        const std::uint8_t* before = frame.rgba.data();
+        decoder.convertCurrent(frame);
+        ASSERT_EQ(frame.rgba.data(), before) << "the buffer was reallocated; the guard proves nothing";
+        for (std::size_t i = rows; i < frame.rgba.size(); ++i) {
+            ASSERT_EQ(frame.rgba[i], 0xA5) << "written " << (i - rows) << " bytes past the last row";
+        }
+        // The last pixel of the last row is a real, opaque picture pixel.
+        EXPECT_EQ(frame.rgba[rows - frame.stride + (clip.width - 1) * 4 + 3], 255);
+    }
 }

@@ -4,11 +4,13 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "ofEvents.h"
 #include "ofGlfwInput.h"
 #include "ofLog.h"
 #include "ofMainLoop.h"
+#include "ofX11Native.h"
 
 namespace of_detail {
 namespace {
@@ -21,7 +23,13 @@ struct WindowState {
     int framebufferHeight = 0;
     int heldButton = -1;  // the button a cursor move drags with
     bool inputEnabled = true;
+    bool discarding = false;
+    // Where the pointer was at the last event the window layer reported,
+    // in event order: a press or release carries this position, not the
+    // pointer's position at the time the event is handled.
+    double pointerX = 0, pointerY = 0;
     ofGlfwKeyTranslator keys;
+    std::vector<ofDragInfo> pendingDrops;
 };
 
 WindowState& state() {
@@ -38,10 +46,7 @@ void refreshFramebufferSize() {
     if (s.handle) glfwGetFramebufferSize(s.handle, &s.framebufferWidth, &s.framebufferHeight);
 }
 
-void cursorPosition(double& x, double& y) {
-    x = y = 0;
-    if (state().handle) glfwGetCursorPos(state().handle, &x, &y);
-}
+bool accepting() { return state().inputEnabled && !state().discarding; }
 
 void deliverKey(const ofKeyDelivery& d) {
     if (d.kind == ofKeyDelivery::Press) ofEvents().notifyKeyPressed(d.key, d.isRepeat);
@@ -49,17 +54,19 @@ void deliverKey(const ofKeyDelivery& d) {
 }
 
 void onKey(GLFWwindow*, int key, int scancode, int action, int /*mods*/) {
-    if (!state().inputEnabled) return;
+    if (!accepting()) return;
     deliverKey(state().keys.onKey(key, scancode, action));
 }
 
 void onChar(GLFWwindow*, unsigned int codepoint) {
-    if (!state().inputEnabled) return;
+    if (!accepting()) return;
     deliverKey(state().keys.onChar(codepoint));
 }
 
 void onCursor(GLFWwindow*, double x, double y) {
-    if (!state().inputEnabled) return;
+    state().pointerX = x;
+    state().pointerY = y;
+    if (!accepting()) return;
     auto& events = ofEvents();
     const int ix = static_cast<int>(x), iy = static_cast<int>(y);
     if (events.getMousePressed()) {
@@ -70,9 +77,8 @@ void onCursor(GLFWwindow*, double x, double y) {
 }
 
 void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
-    if (!state().inputEnabled) return;
-    double x, y;
-    cursorPosition(x, y);
+    if (!accepting()) return;
+    const double x = state().pointerX, y = state().pointerY;
     const int b = ofMouseButtonFromGlfw(button);
     if (action == GLFW_PRESS) {
         state().heldButton = b;
@@ -84,26 +90,22 @@ void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/) {
 }
 
 void onScroll(GLFWwindow*, double sx, double sy) {
-    if (!state().inputEnabled) return;
-    double x, y;
-    cursorPosition(x, y);
+    if (!accepting()) return;
+    const double x = state().pointerX, y = state().pointerY;
     ofEvents().notifyMouseScrolled(static_cast<int>(x), static_cast<int>(y), static_cast<float>(sx),
                                    static_cast<float>(sy));
 }
 
 void onEnter(GLFWwindow*, int entered) {
-    if (!state().inputEnabled) return;
-    double x, y;
-    cursorPosition(x, y);
+    if (!accepting()) return;
+    const double x = state().pointerX, y = state().pointerY;
     if (entered) ofEvents().notifyMouseEntered(static_cast<int>(x), static_cast<int>(y));
     else ofEvents().notifyMouseExited(static_cast<int>(x), static_cast<int>(y));
 }
 
 void onDrop(GLFWwindow*, int count, const char** paths) {
-    if (!state().inputEnabled) return;
-    double x, y;
-    cursorPosition(x, y);
-    ofEvents().notifyDragEvent(ofMakeDragInfo(count, paths, x, y));
+    if (!accepting()) return;
+    state().pendingDrops.push_back(ofMakeDragInfo(count, paths, state().pointerX, state().pointerY));
 }
 
 void onFramebufferSize(GLFWwindow*, int width, int height) {
@@ -160,6 +162,7 @@ void openWindow(int width, int height, bool fullscreen) {
         ofLogError("ofAppGLFWWindow") << "GLEW: " << reinterpret_cast<const char*>(glewGetErrorString(glewResult));
     }
 
+    glfwGetCursorPos(s.handle, &s.pointerX, &s.pointerY);
     glfwSetKeyCallback(s.handle, onKey);
     glfwSetCharCallback(s.handle, onChar);
     glfwSetCursorPosCallback(s.handle, onCursor);
@@ -177,6 +180,7 @@ void closeWindow() {
     if (!s.handle) return;
     glfwDestroyWindow(s.handle);
     s.handle = nullptr;
+    s.pendingDrops.clear();
     glfwTerminate();
 }
 
@@ -204,6 +208,35 @@ void applyVerticalSync(bool sync) {
 }
 
 void setWindowInputEnabled(bool enabled) { state().inputEnabled = enabled; }
+
+void deliverPendingDrops() {
+    // A handler may poll events itself (a dialog): take the list first.
+    std::vector<ofDragInfo> drops;
+    drops.swap(state().pendingDrops);
+    for (const ofDragInfo& drop : drops) ofEvents().notifyDragEvent(drop);
+}
+
+void discardQueuedInput() {
+    auto& s = state();
+    if (!s.handle) return;
+    // The round trip makes the server hand over every event it generated
+    // for this connection so far; the poll then runs them past callbacks
+    // that ignore them.
+    syncWithDisplayServer();
+    s.discarding = true;
+    glfwPollEvents();
+    s.discarding = false;
+    // A key whose character never arrived must not pair with a later one.
+    s.keys = ofGlfwKeyTranslator();
+    unsigned stillDown = 0;
+    for (int b = 0; b <= GLFW_MOUSE_BUTTON_LAST; ++b) {
+        if (glfwGetMouseButton(s.handle, b) == GLFW_PRESS) stillDown |= 1u << ofMouseButtonFromGlfw(b);
+    }
+    ofEvents().resetHeldInput(stillDown);
+    if (s.heldButton >= 0 && !(stillDown & (1u << s.heldButton))) s.heldButton = -1;
+}
+
+unsigned long nativeWindowId() { return state().handle ? nativeWindowIdOf(state().handle) : 0; }
 
 void windowCloseRequested() {
     setWindowShouldClose(true);

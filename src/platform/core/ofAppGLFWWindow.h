@@ -23,6 +23,20 @@ void swapBuffers();
 void pollEvents();
 void applyVerticalSync(bool sync);
 
+// Drops that the window layer announced during the last event poll, handed
+// to the application now. The window layer's drop callback only records
+// them: loading a file there would keep the drag source waiting, and its
+// window may be gone by the time the answer goes out.
+void deliverPendingDrops();
+
+// Throws away every input event that reached the window until now (a modal
+// dialog was open meanwhile): nothing typed or clicked there is acted on
+// later. The pointer's position is still followed.
+void discardQueuedInput();
+
+// The window's X11 id, or 0 without a window.
+unsigned long nativeWindowId();
+
 // While off, keyboard, mouse and drop input from the window is dropped: the
 // test driver injects its own and must not see the display's pointer.
 void setWindowInputEnabled(bool enabled);

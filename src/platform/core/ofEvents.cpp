@@ -31,6 +31,11 @@ bool ofCoreEvents::getKeyPressed(int key) const {
     return std::find(pressedKeys_.begin(), pressedKeys_.end(), key) != pressedKeys_.end();
 }
 
+void ofCoreEvents::resetHeldInput(unsigned buttonsStillDown) {
+    pressedKeys_.clear();
+    pressedButtons_ &= buttonsStillDown;
+}
+
 bool ofCoreEvents::notifyKeyPressed(int key, bool isRepeat) {
     if (!getKeyPressed(key)) pressedKeys_.push_back(key);
     ofKeyEventArgs args;

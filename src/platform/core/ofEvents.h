@@ -123,6 +123,10 @@ public:
     bool getMousePressed(int button = -1) const;
     bool getKeyPressed(int key = -1) const;
 
+    // After input was thrown away (a modal dialog was open): no key counts
+    // as held any more, and of the mouse buttons only those in the mask.
+    void resetHeldInput(unsigned buttonsStillDown);
+
 private:
     void recordPointer(int x, int y);
     int mouseX_ = 0;

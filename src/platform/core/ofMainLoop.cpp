@@ -125,6 +125,7 @@ void AppSession::frame(bool paced) {
     swapBuffers();
     frameClock().frameDone();
     pollEvents();
+    deliverPendingDrops();
 }
 
 void AppSession::requestExit() {

@@ -4,13 +4,17 @@
 #include <GL/glx.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "ofGLState.h"
 #include "ofPath.h"
 #include "ofPolyline.h"
+#include "ofPolylineStroke.h"
 #include "ofShapeBuilder.h"
 #include "ofTessellator.h"
+#include "ofTexture.h"
 
 namespace {
 
@@ -31,29 +35,116 @@ RendererState& state() {
     return s;
 }
 
-// Line drawing: smoothing blends and smooths the strip; the style's width
-// is used. Everything touched is put back afterwards.
+// The fringe over which a smoothed line's edges fade out, in pixels.
+constexpr float kLineFringe = 1.0f;
+
+// The coverage of a stroke as a small texture, linearly filtered, so the
+// fringe costs no extra triangles and no per-vertex colour: across (s) the
+// profile, along (t) from nothing (t = 0, beyond an open end) to the
+// profile (t = 1). Remade when the width, fringe or strength changes.
+class StrokeProfile {
+public:
+    static constexpr int kTexels = 64;
+
+    GLuint texture(const ofStrokeMesh& mesh) {
+        if (!texture_.isAllocated() || mesh.width != width_ || mesh.fringe != fringe_ || mesh.strength != strength_) {
+            unsigned char texels[2 * kTexels] = {};
+            for (int i = 0; i < kTexels; ++i) {
+                const float across = (static_cast<float>(i) + 0.5f) / kTexels;
+                const float coverage = mesh.strength * ofStrokeCoverageAcross(across, mesh.width, mesh.fringe);
+                texels[kTexels + i] = static_cast<unsigned char>(std::lround(255.0f * std::clamp(coverage, 0.0f, 1.0f)));
+            }
+            texture_.loadData(texels, kTexels, 2, GL_ALPHA);
+            GLint binding = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+            glBindTexture(GL_TEXTURE_2D, texture_.getTextureId());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+            width_ = mesh.width;
+            fringe_ = mesh.fringe;
+            strength_ = mesh.strength;
+        }
+        return texture_.getTextureId();
+    }
+
+private:
+    ofTexture texture_;
+    float width_ = 0.0f;
+    float fringe_ = 0.0f;
+    float strength_ = 0.0f;
+};
+
+// A smoothed line is one stroked mesh (see ofPolylineStroke), drawn
+// alpha-blended in the current colour with its coverage from the profile
+// texture: every pixel of it is blended once, so its centre line keeps the
+// colour's alpha whatever its segment lengths, and no driver's wide-line
+// rules come into it.
+void drawStroke(const ofStrokeMesh& mesh) {
+    if (mesh.indices.empty()) return;
+    static std::vector<float> positions, coords;
+    const std::size_t n = mesh.vertices.size();
+    positions.resize(n * 2);
+    coords.resize(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ofStrokeVertex& v = mesh.vertices[i];
+        positions[2 * i] = v.x;
+        positions[2 * i + 1] = v.y;
+        coords[2 * i] = v.across;
+        coords[2 * i + 1] = 0.25f + 0.5f * v.alpha;  // the centres of the two rows
+    }
+    static StrokeProfile profile;
+    const GLuint texture = profile.texture(mesh);
+
+    ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
+    GLint binding = 0, envMode = GL_MODULATE;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::applyColor();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
+    glPopClientAttrib();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
+}
+
+// Line drawing. With smoothing on, strips, loops and separate segments are
+// stroked meshes at the style's width; without it, plain GL lines. Everything
+// touched is put back afterwards.
 void drawLineStrip(GLenum mode, const std::vector<ofPoint>& points) {
     if (points.size() < 2) return;
     const ofStyle& st = state().style;
-    std::optional<ofgl::BlendScope> blend;
-    if (st.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    if (st.smoothing) {
+        static ofStrokeMesh mesh;
+        mesh.clear();
+        if (mode == GL_LINES) {
+            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+                ofAppendStroke({points[i], points[i + 1]}, false, st.lineWidth, kLineFringe, mesh);
+        } else {
+            ofAppendStroke(points, mode == GL_LINE_LOOP, st.lineWidth, kLineFringe, mesh);
+        }
+        drawStroke(mesh);
+        return;
+    }
     const GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH);
-    GLint hint = GL_DONT_CARE;
-    glGetIntegerv(GL_LINE_SMOOTH_HINT, &hint);
     GLfloat width = 1.0f;
     glGetFloatv(GL_LINE_WIDTH, &width);
-    if (st.smoothing) {
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    } else {
-        glDisable(GL_LINE_SMOOTH);
-    }
+    glDisable(GL_LINE_SMOOTH);
     glLineWidth(st.lineWidth);
     ofgl::drawPoints(mode, points);
     glLineWidth(width);
-    glHint(GL_LINE_SMOOTH_HINT, static_cast<GLenum>(hint));
-    if (wasSmooth) glEnable(GL_LINE_SMOOTH); else glDisable(GL_LINE_SMOOTH);
+    if (wasSmooth) glEnable(GL_LINE_SMOOTH);
 }
 
 void drawTriangles(const std::vector<ofPoint>& triangles, bool forceAlphaWhenSmoothing) {
@@ -322,6 +413,12 @@ void ofDrawPolyline(const ofPolyline& line) {
 void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled) {
     if (filled) {
         drawTriangles(ofTessellate(contours, mode), true);
+    } else if (state().style.smoothing) {
+        // One mesh, one draw for all of them.
+        static ofStrokeMesh mesh;
+        mesh.clear();
+        for (const auto& c : contours) ofAppendStroke(c.getVertices(), c.isClosed(), state().style.lineWidth, kLineFringe, mesh);
+        drawStroke(mesh);
     } else {
         for (const auto& c : contours) ofDrawPolyline(c);
     }

@@ -112,5 +112,7 @@ class ofPolyline;
 class ofPath;
 // Polyline as a line strip (loop when closed) in the current colour.
 void ofDrawPolyline(const ofPolyline& line);
-// Contours filled with the winding rule (fill on) or outlined (fill off).
+// Contours filled with the winding rule (fill on) or outlined (fill off);
+// with smoothing on, the outlines are one stroked mesh drawn in one call,
+// the same pixels as one ofDrawPolyline each at a fraction of the cost.
 void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled);

@@ -1,8 +1,10 @@
 #include "ofImage.h"
 
 #include <FreeImage.h>
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,15 +25,14 @@ struct BitmapDeleter {
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
 // FreeImage keeps rows bottom up and, on little-endian machines, BGR(A).
-bool bitmapToPixels(FIBITMAP* source, ofPixels& pixels) {
-    Bitmap rgba(FreeImage_ConvertTo32Bits(source));
-    if (!rgba) return false;
-    const unsigned w = FreeImage_GetWidth(rgba.get());
-    const unsigned h = FreeImage_GetHeight(rgba.get());
+// `source` must be a standard 32-bit bitmap.
+bool bitmapToPixels(FIBITMAP* rgba, ofPixels& pixels) {
+    const unsigned w = FreeImage_GetWidth(rgba);
+    const unsigned h = FreeImage_GetHeight(rgba);
     if (w == 0 || h == 0) return false;
     pixels.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
     for (unsigned y = 0; y < h; ++y) {
-        const BYTE* src = FreeImage_GetScanLine(rgba.get(), static_cast<int>(h - 1 - y));
+        const BYTE* src = FreeImage_GetScanLine(rgba, static_cast<int>(h - 1 - y));
         unsigned char* dst = pixels.getData() + static_cast<std::size_t>(y) * w * 4;
         for (unsigned x = 0; x < w; ++x) {
             dst[x * 4 + 0] = src[x * 4 + FI_RGBA_RED];
@@ -40,6 +41,64 @@ bool bitmapToPixels(FIBITMAP* source, ofPixels& pixels) {
             dst[x * 4 + 3] = src[x * 4 + FI_RGBA_ALPHA];
         }
     }
+    return true;
+}
+
+// 16-bit PNGs arrive as 16-bit grey, RGB or RGBA bitmaps, which FreeImage's
+// own conversion to 32 bits refuses or scales by the picture's own range;
+// keeping the high byte of each sample is the plain 8-bit picture.
+Bitmap to32Bits(FIBITMAP* source) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+    if (type == FIT_BITMAP) return Bitmap(FreeImage_ConvertTo32Bits(source));
+    if (type != FIT_UINT16 && type != FIT_RGB16 && type != FIT_RGBA16) return Bitmap();
+    const unsigned w = FreeImage_GetWidth(source);
+    const unsigned h = FreeImage_GetHeight(source);
+    Bitmap out(FreeImage_Allocate(static_cast<int>(w), static_cast<int>(h), 32));
+    if (!out) return out;
+    for (unsigned y = 0; y < h; ++y) {
+        const BYTE* src = FreeImage_GetScanLine(source, static_cast<int>(y));
+        BYTE* dst = FreeImage_GetScanLine(out.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < w; ++x) {
+            BYTE* p = dst + x * 4;
+            if (type == FIT_UINT16) {
+                const BYTE v = static_cast<BYTE>(reinterpret_cast<const WORD*>(src)[x] >> 8);
+                p[FI_RGBA_RED] = p[FI_RGBA_GREEN] = p[FI_RGBA_BLUE] = v;
+                p[FI_RGBA_ALPHA] = 255;
+            } else if (type == FIT_RGB16) {
+                const FIRGB16& c = reinterpret_cast<const FIRGB16*>(src)[x];
+                p[FI_RGBA_RED] = static_cast<BYTE>(c.red >> 8);
+                p[FI_RGBA_GREEN] = static_cast<BYTE>(c.green >> 8);
+                p[FI_RGBA_BLUE] = static_cast<BYTE>(c.blue >> 8);
+                p[FI_RGBA_ALPHA] = 255;
+            } else {
+                const FIRGBA16& c = reinterpret_cast<const FIRGBA16*>(src)[x];
+                p[FI_RGBA_RED] = static_cast<BYTE>(c.red >> 8);
+                p[FI_RGBA_GREEN] = static_cast<BYTE>(c.green >> 8);
+                p[FI_RGBA_BLUE] = static_cast<BYTE>(c.blue >> 8);
+                p[FI_RGBA_ALPHA] = static_cast<BYTE>(c.alpha >> 8);
+            }
+        }
+    }
+    return out;
+}
+
+// The picture's size as its header states it, read without decoding any
+// pixels; false when the format offers no way to tell.
+bool headerSize(FREE_IMAGE_FORMAT format, const std::string& path, unsigned& width, unsigned& height) {
+    if (format == FIF_GIF) {
+        // The logical screen: what the decoder allocates for the first frame.
+        unsigned char header[10] = {};
+        std::ifstream file(path, std::ios::binary);
+        if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+        width = header[6] | (header[7] << 8);
+        height = header[8] | (header[9] << 8);
+        return true;
+    }
+    if (!FreeImage_FIFSupportsNoPixels(format)) return false;
+    Bitmap header(FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS));
+    if (!header) return false;
+    width = FreeImage_GetWidth(header.get());
+    height = FreeImage_GetHeight(header.get());
     return true;
 }
 
@@ -88,20 +147,49 @@ bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 
 }  // namespace
 
-bool ofLoadImage(ofPixels& pixels, const std::string& path) {
+bool ofLoadImage(ofPixels& pixels, const std::string& path) { return ofLoadImage(pixels, path, 0); }
+
+bool ofLoadImage(ofPixels& pixels, const std::string& path, int maxSide) {
+    pixels.clear();
     const std::string resolved = ofToDataPath(path);
+    auto fail = [&](const std::string& why) {
+        pixels.clear();
+        ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << resolved << "\"" << why;
+        return false;
+    };
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(resolved.c_str(), 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(resolved.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << resolved << "\"";
-        return false;
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return fail("");
+
+    // A few bytes of header can claim a picture of gigabytes; decoding it
+    // would stall the program for seconds and then exhaust memory.
+    unsigned claimedWidth = 0, claimedHeight = 0;
+    if (headerSize(format, resolved, claimedWidth, claimedHeight) &&
+        static_cast<unsigned long long>(claimedWidth) * claimedHeight > ofImageMaxPixels) {
+        return fail(": it is " + std::to_string(claimedWidth) + " x " + std::to_string(claimedHeight) +
+                    " pixels, more than the " + std::to_string(ofImageMaxSide) + " x " +
+                    std::to_string(ofImageMaxSide) + " that can be loaded");
     }
+
     Bitmap bitmap(FreeImage_Load(format, resolved.c_str(), format == FIF_JPEG ? JPEG_ACCURATE : 0));
-    if (!bitmap || !bitmapToPixels(bitmap.get(), pixels)) {
-        pixels.clear();
-        ofLogError("ofImage") << "loadImage(): couldn't load image from \"" << resolved << "\"";
-        return false;
+    if (!bitmap) return fail("");
+    Bitmap rgba = to32Bits(bitmap.get());
+    bitmap.reset();
+    if (!rgba) return fail(": its pixel format is not supported");
+
+    const unsigned w = FreeImage_GetWidth(rgba.get());
+    const unsigned h = FreeImage_GetHeight(rgba.get());
+    if (maxSide > 0 && (w > static_cast<unsigned>(maxSide) || h > static_cast<unsigned>(maxSide))) {
+        const double scale = static_cast<double>(maxSide) / std::max(w, h);
+        const int scaledWidth = std::max(1, static_cast<int>(w * scale));
+        const int scaledHeight = std::max(1, static_cast<int>(h * scale));
+        ofLogNotice("ofImage") << "loadImage(): \"" << resolved << "\" is " << w << " x " << h
+                               << " pixels, scaled down to " << scaledWidth << " x " << scaledHeight
+                               << " to fit the graphics card's texture limit";
+        rgba.reset(FreeImage_Rescale(rgba.get(), scaledWidth, scaledHeight, FILTER_BOX));
+        if (!rgba) return fail(": out of memory scaling it down");
     }
+    if (!bitmapToPixels(rgba.get(), pixels)) return fail("");
     return true;
 }
 
@@ -146,7 +234,11 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQuality
 template <typename PixelType>
 bool ofImage_<PixelType>::load(const std::string& path) {
     clear();
-    if (!ofLoadImage(pixels_, path)) return false;
+    // A picture larger than a texture can be would not show at all; it is
+    // drawn stretched to the window anyway, so a smaller copy loses nothing.
+    GLint maxTexture = 0;
+    if (glfwGetCurrentContext()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (!ofLoadImage(pixels_, path, maxTexture)) return false;
     textureDirty_ = true;
     if (glfwGetCurrentContext()) uploadTexture();
     return true;

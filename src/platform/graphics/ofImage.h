@@ -22,7 +22,8 @@ public:
 
     // Decodes PNG, JPEG, GIF (anything FreeImage reads) into RGBA. On
     // failure logs an error and leaves the image empty. Relative paths go
-    // through the data folder.
+    // through the data folder. With a GL context, a picture larger than the
+    // texture limit is scaled down to fit (see ofLoadImage).
     bool load(const std::string& path);
     void clear();
     bool isAllocated() const { return pixels_.isAllocated(); }
@@ -51,4 +52,12 @@ using ofImage = ofImage_<unsigned char>;
 // other formats through FreeImage. Returns whether the file was written.
 bool ofSaveImage(const ofPixels& pixels, const std::string& path,
                  ofImageQualityType quality = OF_IMAGE_QUALITY_BEST);
+// Decodes into RGBA, 8 bits a channel (16-bit and grey pictures included).
+// A picture whose header claims more than ofImageMaxPixels is refused before
+// anything is decoded, with the reason in the log. With maxSide > 0 a
+// picture wider or taller than that is scaled down, keeping its shape, until
+// it fits.
+const unsigned ofImageMaxSide = 16384;
+const unsigned long long ofImageMaxPixels = 1ull * ofImageMaxSide * ofImageMaxSide;
 bool ofLoadImage(ofPixels& pixels, const std::string& path);
+bool ofLoadImage(ofPixels& pixels, const std::string& path, int maxSide);

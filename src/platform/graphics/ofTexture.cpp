@@ -51,6 +51,31 @@ private:
     GLint previous_ = 4;
 };
 
+int bytesPerPixel(int glFormat) {
+    switch (pixelFormatFor(glFormat)) {
+        case GL_RGB: return 3;
+        case GL_ALPHA:
+        case GL_LUMINANCE: return 1;
+        case GL_LUMINANCE_ALPHA: return 2;
+        default: return 4;
+    }
+}
+
+// Rows of the uploaded data are this many pixels apart (0: packed).
+class RowLengthGuard {
+public:
+    explicit RowLengthGuard(int pixels) {
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &previous_);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels);
+    }
+    ~RowLengthGuard() { glPixelStorei(GL_UNPACK_ROW_LENGTH, previous_); }
+    RowLengthGuard(const RowLengthGuard&) = delete;
+    RowLengthGuard& operator=(const RowLengthGuard&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
 }  // namespace
 
 ofTexture::~ofTexture() { clear(); }
@@ -93,12 +118,17 @@ void ofTexture::allocate(int width, int height, int glInternalFormat) {
 }
 
 void ofTexture::loadData(const unsigned char* data, int width, int height, int glFormat) {
+    loadData(data, width, height, glFormat, 0);
+}
+
+void ofTexture::loadData(const unsigned char* data, int width, int height, int glFormat, int strideBytes) {
     if (!data || width <= 0 || height <= 0) return;
     if (id_ == 0 || width != width_ || height != height_ || pixelFormatFor(internalFormat_) != pixelFormatFor(glFormat)) {
         allocate(width, height, glFormat);
     }
     BindingGuard binding;
     UnpackAlignmentGuard alignment;
+    RowLengthGuard rowLength(strideBytes > 0 ? strideBytes / bytesPerPixel(glFormat) : 0);
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormatFor(glFormat), GL_UNSIGNED_BYTE, data);
     bottomUp_ = false;

@@ -21,6 +21,8 @@ public:
     // Uploads rows top first; reallocates when the size or format differs.
     // glFormat: GL_RGBA, GL_RGB, GL_LUMINANCE, GL_LUMINANCE_ALPHA or GL_ALPHA.
     void loadData(const unsigned char* data, int width, int height, int glFormat = GL_RGBA);
+    // Rows `strideBytes` apart in memory (0: tightly packed).
+    void loadData(const unsigned char* data, int width, int height, int glFormat, int strideBytes);
     void loadData(const ofPixels& pixels);
     // Stretched into the rectangle, first row at the top; blended as the
     // drawing style asks (alpha-blended while smoothing is on).

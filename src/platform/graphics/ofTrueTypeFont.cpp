@@ -3,17 +3,21 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BITMAP_H
 
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
-#include <numeric>
+#include <unordered_map>
 
 #include "ofGLState.h"
 #include "ofLog.h"
 #include "ofTexture.h"
+#include "ofTrueTypeFontAtlas.h"
 
 namespace {
 
@@ -30,21 +34,25 @@ struct FaceDeleter {
 using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 
+// A glyph of the font, loaded when the text first needs it.
 struct Glyph {
     FT_UInt index = 0;
     float advance = 0.0f;
-    int left = 0;  // bitmap offset from the pen
-    int top = 0;   // bitmap top above the baseline
+    int left = 0;  // bitmap box: left edge from the pen
+    int top = 0;   // top row above the baseline
     int width = 0;
     int height = 0;
-    int atlasX = 0;
-    int atlasY = 0;
     std::vector<ofPolyline> contours;  // y down, baseline at 0, pen at 0
+    // Where its bitmap lies in the atlas, valid while the atlas is still in
+    // the generation it was placed in (0: not placed).
+    mutable unsigned atlasGeneration = 0;
+    mutable int atlasX = 0;
+    mutable int atlasY = 0;
 };
 
 struct Quad {
     float x0, y0, x1, y1;  // y down
-    float u0, v0, u1, v1;
+    int ax, ay;            // atlas pixel of the top-left corner
 };
 
 // Flattens FreeType outlines into closed polylines (y down, pixels).
@@ -164,60 +172,160 @@ struct ofTrueTypeFont::Data {
     Library library;
     Face face;
     int size = 0;
+    bool antialiased = true;
     bool hasContours = false;
+    float simplifyAmount = 0.0f;
     bool hasKerning = false;
-    unsigned firstCode = 32;
-    unsigned lastCode = 255;
     float lineHeight = 0.0f;
-    std::vector<Glyph> glyphs;  // by code - firstCode
-    int atlasWidth = 0;
-    int atlasHeight = 0;
-    std::vector<unsigned char> atlas;  // coverage, one byte a pixel
-    mutable std::unique_ptr<ofTexture> texture;
+    int characterCount = 0;
+    // Bitmaps are kept to this box around the pen (pixels, y up): a few em
+    // each way, so no glyph of any font can ask for a huge bitmap.
+    int clipLeft = 0, clipRight = 0, clipBottom = 0, clipTop = 0;
+    mutable bool toldClipped = false;
 
-    const Glyph* glyph(unsigned code) const {
-        if (code < firstCode || code > lastCode) return nullptr;
-        return &glyphs[code - firstCode];
+    mutable std::unordered_map<std::uint32_t, std::unique_ptr<Glyph>> glyphs;  // null: the font lacks it
+    mutable std::unique_ptr<ofTrueTypeFontAtlas> atlas;
+    mutable std::unique_ptr<ofTexture> texture;
+    mutable std::vector<unsigned char> scratch;
+
+    // The glyph for a code point, loaded on first use; null when the font
+    // has none (or it cannot be loaded).
+    const Glyph* glyph(std::uint32_t code) const {
+        auto found = glyphs.find(code);
+        if (found != glyphs.end()) return found->second.get();
+        std::unique_ptr<Glyph> loaded = load(code);
+        const Glyph* g = loaded.get();
+        glyphs.emplace(code, std::move(loaded));
+        return g;
     }
+
     float kerning(FT_UInt left, FT_UInt right) const {
         if (!hasKerning || left == 0 || right == 0) return 0.0f;
         FT_Vector delta{0, 0};
         if (FT_Get_Kerning(face.get(), left, right, FT_KERNING_UNFITTED, &delta) != 0) return 0.0f;
         return static_cast<float>(delta.x) / 64.0f;
     }
+
+    // Makes sure the glyph's bitmap is in the atlas as it is now. False when
+    // the atlas is full: the caller draws what it has, clears and retries.
+    bool place(const Glyph& g) const {
+        if (g.width == 0 || g.height == 0 || g.atlasGeneration == atlas->generation()) return true;
+        if (!rasterise(g)) return true;  // nothing to show, nothing to place
+        if (!atlas->add(g.width, g.height, scratch.data(), g.width, g.atlasX, g.atlasY)) return false;
+        g.atlasGeneration = atlas->generation();
+        return true;
+    }
+
+private:
+    static constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+
+    std::unique_ptr<Glyph> load(std::uint32_t code) const {
+        FT_Face f = face.get();
+        const FT_UInt index = FT_Get_Char_Index(f, code);
+        if (index == 0) return nullptr;
+        if (FT_Load_Glyph(f, index, kLoadFlags) != 0) return nullptr;
+        auto g = std::make_unique<Glyph>();
+        g->index = index;
+        g->advance = static_cast<float>(f->glyph->advance.x) / 64.0f;
+        if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return g;
+        FT_Outline& outline = f->glyph->outline;
+        if (hasContours) g->contours = glyphContours(&outline, simplifyAmount);
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        long x0 = static_cast<long>(std::floor(static_cast<double>(box.xMin) / 64.0));
+        long x1 = static_cast<long>(std::ceil(static_cast<double>(box.xMax) / 64.0));
+        long y0 = static_cast<long>(std::floor(static_cast<double>(box.yMin) / 64.0));
+        long y1 = static_cast<long>(std::ceil(static_cast<double>(box.yMax) / 64.0));
+        if (x0 < clipLeft || x1 > clipRight || y0 < clipBottom || y1 > clipTop) {
+            if (!toldClipped) {
+                toldClipped = true;
+                ofLogWarning("ofTrueTypeFont") << "glyphs reaching beyond " << (clipRight - clipLeft)
+                                               << " px are cut to that size (first: U+" << hexCode(code) << ")";
+            }
+            x0 = std::max<long>(x0, clipLeft);
+            x1 = std::min<long>(x1, clipRight);
+            y0 = std::max<long>(y0, clipBottom);
+            y1 = std::min<long>(y1, clipTop);
+        }
+        if (x1 > x0 && y1 > y0) {
+            g->left = static_cast<int>(x0);
+            g->top = static_cast<int>(y1);
+            g->width = static_cast<int>(x1 - x0);
+            g->height = static_cast<int>(y1 - y0);
+        }
+        return g;
+    }
+
+    // Renders the glyph's outline into `scratch` (one byte a pixel, top row
+    // first) within its box, which may cut it.
+    bool rasterise(const Glyph& g) const {
+        FT_Face f = face.get();
+        if (FT_Load_Glyph(f, g.index, kLoadFlags) != 0 || f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+        FT_Outline& outline = f->glyph->outline;
+        FT_Outline_Translate(&outline, -static_cast<FT_Pos>(g.left) * 64, -static_cast<FT_Pos>(g.top - g.height) * 64);
+        const std::size_t count = static_cast<std::size_t>(g.width) * g.height;
+        FT_Bitmap target;
+        FT_Bitmap_Init(&target);
+        target.rows = static_cast<unsigned>(g.height);
+        target.width = static_cast<unsigned>(g.width);
+        std::vector<unsigned char> mono;
+        if (antialiased) {
+            scratch.assign(count, 0);
+            target.pitch = g.width;
+            target.pixel_mode = FT_PIXEL_MODE_GRAY;
+            target.num_grays = 256;
+            target.buffer = scratch.data();
+        } else {
+            mono.assign(static_cast<std::size_t>((g.width + 7) / 8) * g.height, 0);
+            target.pitch = (g.width + 7) / 8;
+            target.pixel_mode = FT_PIXEL_MODE_MONO;
+            target.num_grays = 2;
+            target.buffer = mono.data();
+        }
+        if (FT_Outline_Get_Bitmap(library.get(), &outline, &target) != 0) return false;
+        if (!antialiased) {
+            scratch.assign(count, 0);
+            for (int row = 0; row < g.height; ++row)
+                for (int col = 0; col < g.width; ++col)
+                    if (mono[row * target.pitch + (col >> 3)] & (0x80 >> (col & 7)))
+                        scratch[static_cast<std::size_t>(row) * g.width + col] = 255;
+        }
+        return true;
+    }
+
+    static std::string hexCode(std::uint32_t code) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
+        return text;
+    }
 };
 
 namespace {
 
-// Lays the text out as drawString draws it: pen from (x, y) on the
-// baseline, y down, line feeds down one line height.
-std::vector<Quad> layout(const ofTrueTypeFont::Data& d, const std::string& text, float x, float y, float lineHeight,
-                         float letterSpacing) {
-    std::vector<Quad> quads;
+// Walks the text as drawString lays it out (pen from (x, y) on the
+// baseline, y down, line feeds down one line height) and hands each glyph
+// that has a bitmap, with its top-left corner, to `each`.
+template <class Each>
+void layout(const ofTrueTypeFont::Data& d, const std::string& text, float x, float y, float lineHeight,
+            float letterSpacing, Each&& each) {
     float penX = x, penY = y;
     FT_UInt previous = 0;
-    const float iw = 1.0f / static_cast<float>(std::max(1, d.atlasWidth));
-    const float ih = 1.0f / static_cast<float>(std::max(1, d.atlasHeight));
-    for (unsigned code : ofUTF8ToCodePoints(text)) {
+    for (std::uint32_t code : ofUTF8ToCodePoints(text)) {
         if (code == '\n') {
             penX = x;
             penY += lineHeight;
             previous = 0;
             continue;
         }
+        if (code < 32) continue;
         const Glyph* g = d.glyph(code);
         if (!g) continue;
         penX += d.kerning(previous, g->index) * letterSpacing;
-        if (g->width > 0 && g->height > 0) {
-            const float x0 = penX + static_cast<float>(g->left);
-            const float y0 = penY - static_cast<float>(g->top);
-            quads.push_back({x0, y0, x0 + g->width, y0 + g->height, g->atlasX * iw, g->atlasY * ih,
-                             (g->atlasX + g->width) * iw, (g->atlasY + g->height) * ih});
-        }
+        if (g->width > 0 && g->height > 0)
+            each(*g, penX + static_cast<float>(g->left), penY - static_cast<float>(g->top));
         penX += g->advance * letterSpacing;
         previous = g->index;
     }
-    return quads;
 }
 
 }  // namespace
@@ -232,19 +340,49 @@ std::vector<unsigned int> ofUTF8ToCodePoints(const std::string& text) {
         const unsigned char c = s[i];
         int extra = 0;
         unsigned cp = 0;
+        unsigned least = 0;
         if (c < 0x80) { cp = c; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+        else if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; extra = 1; least = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; least = 0x800; }
+        else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; least = 0x10000; }
         else { out.push_back(0xFFFD); ++i; continue; }
         bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
+        int k = 1;
+        for (; k <= extra; ++k) {
             if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
             cp = (cp << 6) | (s[i + k] & 0x3F);
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        // Overlong forms, surrogates and values past U+10FFFF are not
+        // characters: one replacement for the bytes read so far.
+        if (ok && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out.push_back(0xFFFD);
+            i += static_cast<std::size_t>(k);
+            continue;
+        }
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string ofUTF8FromCodePoint(std::uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
     return out;
 }
@@ -256,8 +394,15 @@ ofTrueTypeFont& ofTrueTypeFont::operator=(const ofTrueTypeFont&) = default;
 
 void ofTrueTypeFont::unload() {
     data_.reset();
+    notAllocatedReported_ = 0;
     lineHeight_ = 0.0f;
     letterSpacing_ = 1.0f;
+}
+
+void ofTrueTypeFont::reportNotAllocated(unsigned operationBit, const char* operation) const {
+    if (notAllocatedReported_ & operationBit) return;
+    notAllocatedReported_ |= operationBit;
+    ofLogError("ofTrueTypeFont") << operation << "(): font not allocated";
 }
 
 bool ofTrueTypeFont::isLoaded() const { return data_ != nullptr; }
@@ -284,113 +429,90 @@ bool ofTrueTypeFont::load(const std::string& path, int fontSize, bool antialiase
         return false;
     }
     d->size = fontSize;
+    d->antialiased = antialiased;
     d->hasContours = makeContours;
+    d->simplifyAmount = simplifyAmount;
     d->hasKerning = FT_HAS_KERNING(face);
-    d->lastCode = fullCharacterSet ? 255 : 127;
     d->lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index))
+        ++d->characterCount;
 
-    // Rasterise and measure every glyph of the set.
-    std::vector<std::vector<unsigned char>> bitmaps(d->lastCode - d->firstCode + 1);
-    d->glyphs.resize(bitmaps.size());
-    const FT_Int32 flags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
-    for (unsigned code = d->firstCode; code <= d->lastCode; ++code) {
-        Glyph& g = d->glyphs[code - d->firstCode];
-        g.index = FT_Get_Char_Index(face, code);
-        if (FT_Load_Glyph(face, g.index, flags) != 0) continue;
-        FT_GlyphSlot slot = face->glyph;
-        g.advance = static_cast<float>(slot->advance.x) / 64.0f;
-        if (makeContours && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-            g.contours = glyphContours(&slot->outline, simplifyAmount);
-        if (FT_Render_Glyph(slot, antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) continue;
-        const FT_Bitmap& bm = slot->bitmap;
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
-        g.width = static_cast<int>(bm.width);
-        g.height = static_cast<int>(bm.rows);
-        auto& pixels = bitmaps[code - d->firstCode];
-        pixels.resize(static_cast<std::size_t>(g.width) * g.height);
-        for (int row = 0; row < g.height; ++row) {
-            const unsigned char* src = bm.buffer + row * bm.pitch;
-            for (int col = 0; col < g.width; ++col) {
-                pixels[row * g.width + col] = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                                                  ? ((src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0)
-                                                  : src[col];
-            }
-        }
-    }
-
-    // Shelf-pack the bitmaps, tallest first, one pixel apart.
-    std::vector<std::size_t> order(d->glyphs.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return d->glyphs[a].height > d->glyphs[b].height; });
-    std::size_t area = 0;
-    int widest = 0;
-    for (const auto& g : d->glyphs) {
-        area += static_cast<std::size_t>(g.width + 1) * (g.height + 1);
-        widest = std::max(widest, g.width);
-    }
-    int atlasWidth = 64;
-    while (static_cast<std::size_t>(atlasWidth) * atlasWidth < area * 2 && atlasWidth < 8192) atlasWidth *= 2;
-    // Every shelf must hold its glyph whole, or its rows would spill over.
-    atlasWidth = std::max(atlasWidth, widest + 2);
-    int x = 1, y = 1, shelf = 0;
-    for (std::size_t i : order) {
-        Glyph& g = d->glyphs[i];
-        if (g.width == 0 || g.height == 0) continue;
-        if (x + g.width + 1 > atlasWidth) {
-            x = 1;
-            y += shelf + 1;
-            shelf = 0;
-        }
-        g.atlasX = x;
-        g.atlasY = y;
-        x += g.width + 1;
-        shelf = std::max(shelf, g.height);
-    }
-    d->atlasWidth = atlasWidth;
-    d->atlasHeight = std::max(1, y + shelf + 1);
-    d->atlas.assign(static_cast<std::size_t>(d->atlasWidth) * d->atlasHeight, 0);
-    for (std::size_t i = 0; i < d->glyphs.size(); ++i) {
-        const Glyph& g = d->glyphs[i];
-        for (int row = 0; row < g.height; ++row) {
-            std::copy_n(bitmaps[i].data() + row * g.width, g.width,
-                        d->atlas.data() + static_cast<std::size_t>(g.atlasY + row) * d->atlasWidth + g.atlasX);
-        }
-    }
+    // Bounds from the size asked for, not from the file: a bitmap keeps
+    // within four em each way of the pen, and the atlas within a side that
+    // holds at least a few dozen such bitmaps (at most 4096).
+    const int em = std::clamp<int>(face->size->metrics.y_ppem, 1, 1024);
+    d->clipLeft = -em;
+    d->clipRight = 3 * em;
+    d->clipBottom = -(3 * em) / 2;
+    d->clipTop = d->clipBottom + 4 * em;
+    int side = 256;
+    while (side < 8 * 4 * em && side < 4096) side *= 2;
+    d->atlas = std::make_unique<ofTrueTypeFontAtlas>(side);
+    // The character set up front, as the fonts always had it, so the first
+    // frames draw without loading; everything else as the texts ask for it.
+    const std::uint32_t preloaded = fullCharacterSet ? 255 : 127;
+    for (std::uint32_t code = 32; code <= preloaded; ++code)
+        if (const Glyph* g = d->glyph(code)) d->place(*g);
 
     data_ = std::move(d);
     lineHeight_ = data_->lineHeight;
     return true;
 }
 
-void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const {
-    if (!data_) {
-        ofLogError("ofTrueTypeFont") << "drawString(): font not allocated";
+namespace {
+
+// Sends the atlas rows that changed since the last upload to the texture.
+void upload(const ofTrueTypeFont::Data& d) {
+    int first = 0, end = 0;
+    bool resized = false;
+    if (!d.texture) {
+        d.texture = std::make_unique<ofTexture>();
+        resized = true;
+    }
+    bool whole = false;
+    if (!d.atlas->takeChanges(first, end, whole) && !resized) return;
+    const ofTrueTypeFontAtlas& a = *d.atlas;
+    if (resized || whole || !d.texture->isAllocated()) {
+        d.texture->loadData(a.pixels(), a.width(), a.height(), GL_ALPHA);
         return;
     }
-    const std::vector<Quad> quads = layout(*data_, text, x, y, lineHeight_, letterSpacing_);
+    GLint binding = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, d.texture->getTextureId());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, a.width(), end - first, GL_ALPHA, GL_UNSIGNED_BYTE,
+                    a.pixels() + static_cast<std::size_t>(first) * a.width());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+// Draws glyph quads from the atlas in the current colour, alpha-blended
+// whatever mode is in force.
+void drawQuads(const ofTrueTypeFont::Data& d, const std::vector<Quad>& quads) {
     if (quads.empty()) return;
-    if (!data_->texture) {
-        data_->texture = std::make_unique<ofTexture>();
-        data_->texture->loadData(data_->atlas.data(), data_->atlasWidth, data_->atlasHeight, GL_ALPHA);
-    }
+    upload(d);
+    const float iw = 1.0f / static_cast<float>(d.atlas->width());
+    const float ih = 1.0f / static_cast<float>(d.atlas->height());
     std::vector<float> vertices;
     std::vector<float> texCoords;
     vertices.reserve(quads.size() * 8);
     texCoords.reserve(quads.size() * 8);
     for (const Quad& q : quads) {
+        const float u0 = q.ax * iw, v0 = q.ay * ih;
+        const float u1 = (q.ax + (q.x1 - q.x0)) * iw, v1 = (q.ay + (q.y1 - q.y0)) * ih;
         vertices.insert(vertices.end(), {q.x0, q.y0, q.x1, q.y0, q.x1, q.y1, q.x0, q.y1});
-        texCoords.insert(texCoords.end(), {q.u0, q.v0, q.u1, q.v0, q.u1, q.v1, q.u0, q.v1});
+        texCoords.insert(texCoords.end(), {u0, v0, u1, v0, u1, v1, u0, v1});
     }
 
-    // Text is always alpha-blended, whatever mode is in force.
     ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
     GLint binding = 0, envMode = GL_MODULATE;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
     const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, data_->texture->getTextureId());
+    glBindTexture(GL_TEXTURE_2D, d.texture->getTextureId());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     ofgl::applyColor();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -405,17 +527,46 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const
     if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
+}  // namespace
+
+void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const {
+    if (!data_) {
+        reportNotAllocated(1u, "drawString");
+        return;
+    }
+    const Data& d = *data_;
+    std::vector<Quad> quads;
+    layout(d, text, x, y, lineHeight_, letterSpacing_, [&](const Glyph& g, float gx, float gy) {
+        if (!d.place(g)) {
+            // The atlas is full: draw what is laid out so far from it, then
+            // start it afresh for the rest of the text.
+            drawQuads(d, quads);
+            quads.clear();
+            d.atlas->clear();
+            if (!d.place(g)) return;
+        }
+        quads.push_back({gx, gy, gx + g.width, gy + g.height, g.atlasX, g.atlasY});
+    });
+    drawQuads(d, quads);
+}
+
 ofRectangle ofTrueTypeFont::getStringBoundingBox(const std::string& text, float x, float y, bool vflip) const {
     if (!data_) return ofRectangle(x, y, 0, 0);
-    const std::vector<Quad> quads = layout(*data_, text, x, y, lineHeight_, letterSpacing_);
-    if (quads.empty()) return ofRectangle(x, y, 0, 0);
-    float minX = quads[0].x0, maxX = quads[0].x1, minY = quads[0].y0, maxY = quads[0].y1;
-    for (const Quad& q : quads) {
-        minX = std::min(minX, q.x0);
-        maxX = std::max(maxX, q.x1);
-        minY = std::min(minY, q.y0);
-        maxY = std::max(maxY, q.y1);
-    }
+    bool any = false;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    layout(*data_, text, x, y, lineHeight_, letterSpacing_, [&](const Glyph& g, float gx, float gy) {
+        const float gx1 = gx + static_cast<float>(g.width), gy1 = gy + static_cast<float>(g.height);
+        if (!any) {
+            minX = gx, maxX = gx1, minY = gy, maxY = gy1;
+            any = true;
+            return;
+        }
+        minX = std::min(minX, gx);
+        maxX = std::max(maxX, gx1);
+        minY = std::min(minY, gy);
+        maxY = std::max(maxY, gy1);
+    });
+    if (!any) return ofRectangle(x, y, 0, 0);
     if (!vflip) {
         // y up: mirror the layout about the first baseline.
         const float top = 2.0f * y - maxY;
@@ -434,7 +585,16 @@ void ofTrueTypeFont::setLineHeight(float height) { lineHeight_ = height; }
 float ofTrueTypeFont::getLetterSpacing() const { return letterSpacing_; }
 void ofTrueTypeFont::setLetterSpacing(float spacing) { letterSpacing_ = spacing; }
 int ofTrueTypeFont::getSize() const { return data_ ? data_->size : 0; }
-int ofTrueTypeFont::getNumCharacters() const { return data_ ? static_cast<int>(data_->glyphs.size()) : 0; }
+int ofTrueTypeFont::getNumCharacters() const { return data_ ? data_->characterCount : 0; }
+
+bool ofTrueTypeFont::hasGlyph(std::uint32_t codePoint) const {
+    return data_ && data_->glyph(codePoint) != nullptr;
+}
+
+std::size_t ofTrueTypeFont::getAtlasBytes() const {
+    if (!data_) return 0;
+    return static_cast<std::size_t>(data_->atlas->width()) * data_->atlas->height();
+}
 
 float ofTrueTypeFont::getSpaceSize() const {
     const Glyph* g = data_ ? data_->glyph(' ') : nullptr;
@@ -444,7 +604,7 @@ float ofTrueTypeFont::getSpaceSize() const {
 std::vector<ofPath> ofTrueTypeFont::getStringAsPoints(const std::string& text, bool vflip, bool filled) const {
     std::vector<ofPath> paths;
     if (!data_) {
-        ofLogError("ofTrueTypeFont") << "getStringAsPoints(): font not allocated";
+        reportNotAllocated(2u, "getStringAsPoints");
         return paths;
     }
     if (!data_->hasContours) {
@@ -453,7 +613,7 @@ std::vector<ofPath> ofTrueTypeFont::getStringAsPoints(const std::string& text, b
     }
     float penX = 0.0f, penY = 0.0f;
     FT_UInt previous = 0;
-    for (unsigned code : ofUTF8ToCodePoints(text)) {
+    for (std::uint32_t code : ofUTF8ToCodePoints(text)) {
         if (code == '\n') {
             // Unlike drawString, the outlines' next line goes up.
             penX = 0.0f;
@@ -461,6 +621,7 @@ std::vector<ofPath> ofTrueTypeFont::getStringAsPoints(const std::string& text, b
             previous = 0;
             continue;
         }
+        if (code < 32) continue;
         const Glyph* g = data_->glyph(code);
         if (!g) continue;
         penX += data_->kerning(previous, g->index) * letterSpacing_;

@@ -191,9 +191,10 @@ struct ofVideoDecoder::Impl {
         }
         out.width = src->width;
         out.height = src->height;
-        out.rgba.resize(static_cast<std::size_t>(src->width) * src->height * 4);
+        out.stride = ofVideoDecoder::rgbaStride(src->width);
+        out.rgba.resize(ofVideoDecoder::rgbaBufferSize(src->width, src->height));
         std::uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {src->width * 4, 0, 0, 0};
+        int dstStride[4] = {out.stride, 0, 0, 0};
         sws_scale(sws.get(), src->data, src->linesize, 0, src->height, dst, dstStride);
     }
 
@@ -231,6 +232,16 @@ struct ofVideoDecoder::Impl {
         return true;
     }
 };
+
+namespace {
+const int kRowBlock = 64;
+}
+
+int ofVideoDecoder::rgbaStride(int width) { return (width * 4 + kRowBlock - 1) / kRowBlock * kRowBlock; }
+
+std::size_t ofVideoDecoder::rgbaBufferSize(int width, int height) {
+    return static_cast<std::size_t>(rgbaStride(width)) * static_cast<std::size_t>(height) + kRowBlock;
+}
 
 ofVideoDecoder::ofVideoDecoder() : impl_(std::make_unique<Impl>()) {}
 ofVideoDecoder::~ofVideoDecoder() = default;

@@ -6,10 +6,14 @@
 #include <vector>
 
 // One decoded picture, converted to RGBA (top row first, 4 bytes a pixel).
+// Rows are `stride` bytes apart and the buffer runs on past the last row:
+// the scaler's vector code writes whole blocks, beyond the last pixel of a
+// row whose width is not a multiple of its block.
 struct ofVideoFrame {
     std::vector<std::uint8_t> rgba;
     int width = 0;
     int height = 0;
+    int stride = 0;  // bytes from the start of one row to the next
     double pts = 0.0;       // seconds from the stream's first picture
     double duration = 0.0;  // seconds this picture is shown
     double time = 0.0;      // when it is due on the playback clock (set by the player's thread; loops add up)
@@ -32,6 +36,11 @@ public:
 
     int getWidth() const;
     int getHeight() const;
+    // Row stride and buffer size a converted frame of this width and height
+    // gets: the stride is width * 4 rounded up to whole 64-byte blocks, and
+    // the buffer holds `height` such rows plus one block of spare room.
+    static int rgbaStride(int width);
+    static std::size_t rgbaBufferSize(int width, int height);
     // Nominal picture length in seconds (from the stream's frame rate).
     double getFrameDuration() const;
 

@@ -1,5 +1,6 @@
 #include "ofSystemUtils.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <GLFW/glfw3.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "ofAppGLFWWindow.h"
 #include "ofLog.h"
 
 namespace {
@@ -59,9 +61,39 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
-// After a dialog, keyboard input belongs to the application window again.
-void focusApplicationWindow() {
-    if (GLFWwindow* window = glfwGetCurrentContext()) glfwFocusWindow(window);
+// After a dialog, keyboard input belongs to the application window again,
+// and whatever reached that window while the dialog was open is dropped:
+// the operator meant none of it for the application.
+void returnToApplicationWindow() {
+    of_detail::discardQueuedInput();
+    if (GLFWwindow* window = of_detail::window()) glfwFocusWindow(window);
+}
+
+// Takes the keyboard focus the moment the dialog is on screen. Presenting
+// the window asks with the time of the last event this toolkit saw, which
+// the X server ignores once the application window took the focus later
+// (without a window manager every dialog after the first would open
+// without focus); "now" is never too old.
+gboolean focusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+    if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_focus(window, GDK_CURRENT_TIME);
+    return FALSE;
+}
+
+// A dialog belongs to the application window: window managers keep it
+// above that window and block input to it while the dialog is open.
+void prepareModal(GtkWidget* dialog) {
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_widget_realize(dialog);
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    const unsigned long parentId = of_detail::nativeWindowId();
+    if (parentId != 0 && GDK_IS_X11_DISPLAY(display)) {
+        GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, parentId);
+        if (parent) {
+            gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+            g_object_unref(parent);
+        }
+    }
+    g_signal_connect(dialog, "map-event", G_CALLBACK(focusWhenMapped), nullptr);
 }
 
 std::string lastPathComponent(const std::string& path) {
@@ -79,7 +111,7 @@ ofFileDialogResult runSaveDialog(const std::string& defaultName, const std::stri
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
     gtk_file_chooser_set_current_name(chooser, defaultName.c_str());
     gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
-    gtk_window_set_modal(GTK_WINDOW(dialog.get()), TRUE);
+    prepareModal(dialog.get());
     gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
     gtk_widget_show_all(dialog.get());
     gtk_window_present(GTK_WINDOW(dialog.get()));
@@ -89,7 +121,7 @@ ofFileDialogResult runSaveDialog(const std::string& defaultName, const std::stri
         if (chosen) result.filePath = chosen.get();
     }
     dialog.reset();
-    focusApplicationWindow();
+    returnToApplicationWindow();
 
     result.fileName = lastPathComponent(result.filePath);
     result.bSuccess = !result.filePath.empty();
@@ -115,6 +147,7 @@ std::string runTextBoxDialog(const std::string& question, const std::string& tex
     GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog.get()));
     gtk_container_add(GTK_CONTAINER(area), entry);  // owned by the dialog from here on
 
+    prepareModal(dialog.get());
     gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
     gtk_widget_show_all(dialog.get());
     gtk_widget_grab_focus(entry);
@@ -124,7 +157,7 @@ std::string runTextBoxDialog(const std::string& question, const std::string& tex
     const bool ok = gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
     if (ok) answer = gtk_entry_get_text(GTK_ENTRY(entry));
     dialog.reset();
-    focusApplicationWindow();
+    returnToApplicationWindow();
 
     if (confirmed) *confirmed = ok;
     return answer;

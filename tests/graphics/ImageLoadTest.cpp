@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlContext.h"
+#include "LogCapture.h"
+#include "TempBundle.h"
+#include "ofImage.h"
+
+namespace {
+
+// PNG files built byte by byte, so a header can claim any size and sample
+// depth whatever the data behind it holds.
+void appendChunk(std::string& out, const char* type, const std::string& data) {
+    auto be32 = [&out](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    be32(static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out += typed;
+    be32(static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+// rows: each row's samples (big-endian when 16-bit), without filter bytes.
+std::string pngFile(std::uint32_t width, std::uint32_t height, int depth, int colorType,
+                    const std::vector<std::string>& rows) {
+    std::string raw;
+    for (const std::string& row : rows) raw += '\0' + row;
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+
+    std::string ihdr;
+    for (std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<char>((v >> shift) & 0xFF));
+    }
+    ihdr += {static_cast<char>(depth), static_cast<char>(colorType), 0, 0, 0};
+    std::string out = "\x89PNG\r\n\x1a\n";
+    appendChunk(out, "IHDR", ihdr);
+    appendChunk(out, "IDAT", packed);
+    appendChunk(out, "IEND", "");
+    return out;
+}
+
+std::string be16(std::uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+class ImageLoad : public ::testing::Test {
+protected:
+    TempBundle dir{false};
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.root() + "/" + name;
+        TempBundle::writeFile(path, bytes);
+        return path;
+    }
+};
+
+// A GIF of one transparent pixel whose logical screen claims width x height.
+std::string gifFile(std::uint16_t width, std::uint16_t height) {
+    std::string out = "GIF89a";
+    out += {static_cast<char>(width & 0xFF), static_cast<char>(width >> 8), static_cast<char>(height & 0xFF),
+            static_cast<char>(height >> 8), '\0', '\0', '\0'};
+    out += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 20);
+    return out;
+}
+
+TEST_F(ImageLoad, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* size;
+    };
+    const Case cases[] = {
+        // Some 70 bytes: a header and an almost empty data chunk.
+        {"liar.png", pngFile(30000, 30000, 8, 6, {std::string(8, '\0')}), "30000 x 30000"},
+        {"liar.png", pngFile(16385, 16385, 8, 2, {std::string(8, '\0')}), "16385 x 16385"},
+        {"liar.png", pngFile(100000, 3000, 8, 0, {std::string(8, '\0')}), "100000 x 3000"},
+        {"liar.gif", gifFile(65535, 65535), "65535 x 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string path = write(c.name, c.bytes);
+        LogCapture log;
+        ofPixels pixels;
+        EXPECT_FALSE(ofLoadImage(pixels, path));
+        EXPECT_FALSE(pixels.isAllocated());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, OF_LOG_ERROR);
+        EXPECT_EQ(log.lines()[0].message, "loadImage(): couldn't load image from \"" + path + "\": it is " +
+                                              c.size + " pixels, more than the 16384 x 16384 that can be loaded");
+    }
+}
+
+TEST_F(ImageLoad, SixteenBitAndGreyPngsLoadAsEightBitRgba) {
+    struct Case {
+        const char* name;
+        int depth, colorType;
+        std::string row;
+        std::vector<unsigned char> rgba;  // the two pixels of the row
+    };
+    const Case cases[] = {
+        {"grey 16", 16, 0, be16(0x8000) + be16(0xFFFF), {128, 128, 128, 255, 255, 255, 255, 255}},
+        {"grey 8", 8, 0, std::string{'\x40', '\xFF'}, {64, 64, 64, 255, 255, 255, 255, 255}},
+        {"grey+alpha 16", 16, 4, be16(0x1234) + be16(0x8000) + be16(0xABCD) + be16(0xFFFF),
+         {0x12, 0x12, 0x12, 0x80, 0xAB, 0xAB, 0xAB, 0xFF}},
+        {"rgb 16", 16, 2, be16(0xFF00) + be16(0x0100) + be16(0x7FFF) + be16(0) + be16(0) + be16(0xFFFF),
+         {0xFF, 0x01, 0x7F, 255, 0, 0, 0xFF, 255}},
+        {"rgba 16", 16, 6,
+         be16(0x1000) + be16(0x2000) + be16(0x3000) + be16(0x4000) + be16(0xFFFF) + be16(0) + be16(0) +
+             be16(0xFFFF),
+         {0x10, 0x20, 0x30, 0x40, 0xFF, 0, 0, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write("picture.png", pngFile(2, 1, c.depth, c.colorType, {c.row}));
+        ofPixels pixels;
+        ASSERT_TRUE(ofLoadImage(pixels, path));
+        ASSERT_EQ(pixels.getWidth(), 2u);
+        ASSERT_EQ(pixels.getHeight(), 1u);
+        ASSERT_EQ(pixels.getNumChannels(), 4u);
+        EXPECT_EQ(std::vector<unsigned char>(pixels.getData(), pixels.getData() + 8), c.rgba);
+    }
+}
+
+// A panorama wider than a texture can be is scaled down, keeping its shape,
+// and still shows.
+TEST_F(ImageLoad, PictureBeyondTheLimitIsScaledDownToFit) {
+    // Left half red, right half blue, 3000 x 20.
+    std::string row;
+    for (int x = 0; x < 3000; ++x) row += x < 1500 ? std::string{'\xFF', 0, 0} : std::string{0, 0, '\xFF'};
+    const std::string path = write("wide.png", pngFile(3000, 20, 8, 2, std::vector<std::string>(20, row)));
+
+    ofPixels pixels;
+    ASSERT_TRUE(ofLoadImage(pixels, path, 1000));
+    EXPECT_EQ(pixels.getWidth(), 1000u);
+    EXPECT_EQ(pixels.getHeight(), 6u);
+    const unsigned char* left = pixels.getData() + (3 * 1000 + 100) * 4;
+    const unsigned char* right = pixels.getData() + (3 * 1000 + 900) * 4;
+    EXPECT_EQ(std::vector<unsigned char>(left, left + 4), (std::vector<unsigned char>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<unsigned char>(right, right + 4), (std::vector<unsigned char>{0, 0, 255, 255}));
+
+    ASSERT_TRUE(ofLoadImage(pixels, path, 0));  // no limit: as it is
+    EXPECT_EQ(pixels.getWidth(), 3000u);
+}
+
+TEST_F(ImageLoad, ImageWiderThanTheTextureLimitGetsATexture) {
+    REQUIRE_GL();
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    ASSERT_GT(maxTexture, 0);
+    const int width = maxTexture + 600;
+    std::string row;
+    for (int x = 0; x < width; ++x) row += std::string{0, '\xFF', 0};
+    const std::string path = write("panorama.png", pngFile(width, 4, 8, 2, std::vector<std::string>(4, row)));
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ofImage image;
+    ASSERT_TRUE(image.load(path));
+    EXPECT_EQ(image.getWidth(), static_cast<float>(maxTexture));
+    EXPECT_TRUE(image.getTexture().isAllocated());
+    EXPECT_EQ(image.getTexture().getWidth(), static_cast<float>(maxTexture));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
