@@ -17,6 +17,7 @@
 #include "TempBundle.h"
 #include "TestClip.h"
 #include "ofFbo.h"
+#include "ofFboReadback.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
 #include "ofPath.h"
@@ -53,7 +54,7 @@ std::vector<double> pointer(GLenum name) {
 // framebuffer and view, line state, clear colour, client arrays) and the
 // style, read without changing anything but the active unit, which it puts
 // back.
-Snapshot snapshot() {
+Snapshot snapshot(const std::map<std::string, GLuint>& textures) {
     Snapshot s;
     s["blend"] = enabled(GL_BLEND);
     s["blend src rgb"] = integers(GL_BLEND_SRC_RGB);
@@ -76,7 +77,22 @@ Snapshot snapshot() {
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
         s[u + "env mode"] = {static_cast<double>(env)};
     }
+    // The filters of the textures the rows draw, which 1:1 drawing changes
+    // for a while (on unit 0, whose binding is read above).
+    glActiveTexture(GL_TEXTURE0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (const auto& [name, id] : textures) {
+        GLint min = 0, mag = 0;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        s[name + " filters"] = {static_cast<double>(min), static_cast<double>(mag)};
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     glActiveTexture(static_cast<GLenum>(active));
+    s["scissor test"] = enabled(GL_SCISSOR_TEST);
+    s["scissor box"] = integers(GL_SCISSOR_BOX, 4);
     s["unpack alignment"] = integers(GL_UNPACK_ALIGNMENT);
     s["unpack row length"] = integers(GL_UNPACK_ROW_LENGTH);
     s["pack alignment"] = integers(GL_PACK_ALIGNMENT);
@@ -129,8 +145,10 @@ struct Resources {
     TempBundle dir{false};
     ofTrueTypeFont font;
     ofTexture texture;
+    ofTexture opaque;
     ofFbo layer;
     ofFbo outer;  // the layer the second starting state draws in
+    ofFboReadback readback{2};  // kept, so its buffers outlive each row
     GLuint spare[2] = {0, 0};
     std::string imagePath;
     std::string moviePath;
@@ -140,6 +158,8 @@ struct Resources {
         font.load(QUORLEX_TEST_FONT, 24);
         const std::vector<unsigned char> rgba(16 * 16 * 4, 200);
         texture.loadData(rgba.data(), 16, 16, GL_RGBA);
+        opaque.loadData(std::vector<unsigned char>(16 * 16 * 4, 255).data(), 16, 16, GL_RGBA);
+        opaque.setOpaque(true);
         layer.allocate(64, 32);
         outer.allocate(200, 120);
         glGenTextures(2, spare);
@@ -182,6 +202,8 @@ void plainDefaults() {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, ofGetViewportWidth(), ofGetViewportHeight());
     glClearColor(0, 0, 0, 0);
     ofSetupScreen();
 }
@@ -213,6 +235,8 @@ void movedState() {
     glPixelStorei(GL_PACK_ALIGNMENT, 8);
     glPixelStorei(GL_PACK_ROW_LENGTH, 3);
     glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 180, 110);
     glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
     glViewport(3, 4, 150, 90);
     ofTranslate(7, 8);
@@ -255,6 +279,7 @@ const auto kSmoothOutline = [] {
     ofSetLineWidth(3);
 };
 const auto kSmooth = [] { ofEnableSmoothing(); };
+const auto kOpaqueColour = [] { ofSetColor(255); };
 
 std::vector<Row> rows() {
     Resources& r = resources();
@@ -300,6 +325,8 @@ std::vector<Row> rows() {
          }},
         {"texture draw", kNoStyle, [&r] { r.texture.draw(5, 5, 30, 20); }},
         {"texture draw, smoothed", kSmooth, [&r] { r.texture.draw(5, 5, 30, 20); }},
+        {"opaque texture drawn 1:1", kOpaqueColour, [&r] { r.opaque.draw(5, 5, 16, 16); }},
+        {"opaque texture stretched", kOpaqueColour, [&r] { r.opaque.draw(5, 5, 30, 20); }},
         {"text", kNoStyle, [&r] { r.font.drawString("Ag\xC3\xA9", 5, 30); }},
         {"text with a glyph new to the atlas", kNoStyle, [&r] {
              r.font.drawString(ofUTF8FromCodePoint(r.nextFreshCodePoint++), 5, 30);
@@ -329,6 +356,24 @@ std::vector<Row> rows() {
              r.layer.end();
          }},
         {"layer draw", kNoStyle, [&r] { r.layer.draw(0, 0, 100, 50); }},
+        {"layer region drawn", kNoStyle, [&r] { r.layer.drawRegion(ofRectangle(2, 3, 20, 10)); }},
+        {"layer region cleared", kNoStyle, [&r] {
+             r.layer.begin();
+             r.layer.clearRegion(ofRectangle(2, 3, 20, 10));
+             r.layer.end();
+         }},
+        {"layer read back through pixel buffers", kNoStyle, [&r] {
+             const int slot = r.readback.read(r.layer);
+             ASSERT_GE(slot, 0);
+             EXPECT_NE(r.readback.map(slot), nullptr);
+             r.readback.release(slot);
+         }},
+        {"pixel-buffer reader gone with a slot mapped", kNoStyle, [&r] {
+             ofFboReadback readback(1);
+             const int slot = readback.read(r.layer);
+             ASSERT_GE(slot, 0);
+             readback.map(slot);
+         }},
         {"layer read back", kNoStyle, [&r] {
              ofPixels px;
              r.layer.readToPixels(px);
@@ -365,9 +410,12 @@ TEST(GlState, EveryDrawingCallAndLayerPassLeavesTheStateItFound) {
             row.style();
             while (glGetError() != GL_NO_ERROR) {
             }
-            const Snapshot before = snapshot();
+            const std::map<std::string, GLuint> textures{{"texture", r.texture.getTextureId()},
+                                                         {"opaque texture", r.opaque.getTextureId()},
+                                                         {"layer", r.layer.getTexture().getTextureId()}};
+            const Snapshot before = snapshot(textures);
             row.call();
-            const Snapshot after = snapshot();
+            const Snapshot after = snapshot(textures);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
             EXPECT_EQ(differences(before, after), "");
             start.leave();

@@ -139,22 +139,13 @@ void ofFbo::draw(float x, float y, float w, float h) const {
 
 void ofFbo::clearRegion(const ofRectangle& region) {
     if (fbo_ == 0 || !saved_ || region.width <= 0 || region.height <= 0) return;
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLint box[4];
-    glGetIntegerv(GL_SCISSOR_BOX, box);
-    GLfloat clearColour[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glEnable(GL_SCISSOR_TEST);
     // GL rows count from the bottom.
     const GLint x = static_cast<GLint>(std::floor(region.x));
     const GLint y = static_cast<GLint>(std::floor(height_ - (region.y + region.height)));
-    glScissor(x, y, static_cast<GLsizei>(std::ceil(region.x + region.width) - x),
-              static_cast<GLsizei>(std::ceil(height_ - region.y) - y));
-    glClearColor(0, 0, 0, 0);
+    ofgl::ScissorScope box(x, y, static_cast<GLsizei>(std::ceil(region.x + region.width) - x),
+                           static_cast<GLsizei>(std::ceil(height_ - region.y) - y));
+    ofgl::ClearColorScope transparent(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    glScissor(box[0], box[1], box[2], box[3]);
-    if (!scissor) glDisable(GL_SCISSOR_TEST);
 }
 
 void ofFbo::drawRegion(const ofRectangle& region, float x, float y) const {

@@ -26,6 +26,10 @@ void BlendState::restore() const {
 }
 
 BlendScope::BlendScope(Kind kind) : saved_(BlendState::capture()) {
+    if (kind == Off) {
+        glDisable(GL_BLEND);
+        return;
+    }
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     if (kind == Premultiplied) {
@@ -64,6 +68,31 @@ TextureBindingScope::TextureBindingScope(GLuint texture) {
 
 TextureBindingScope::~TextureBindingScope() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_)); }
 
+TextureFilterScope::TextureFilterScope(GLint filter) {
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+TextureFilterScope::~TextureFilterScope() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_);
+}
+
+BufferBindingScope::BufferBindingScope(GLenum target, GLuint buffer) : target_(target), previous_(0) {
+    GLenum binding = 0;
+    switch (target) {
+        case GL_PIXEL_PACK_BUFFER: binding = GL_PIXEL_PACK_BUFFER_BINDING; break;
+        case GL_PIXEL_UNPACK_BUFFER: binding = GL_PIXEL_UNPACK_BUFFER_BINDING; break;
+        default: binding = GL_ARRAY_BUFFER_BINDING; break;
+    }
+    glGetIntegerv(binding, &previous_);
+    glBindBuffer(target, buffer);
+}
+
+BufferBindingScope::~BufferBindingScope() { glBindBuffer(target_, static_cast<GLuint>(previous_)); }
+
 UnpackScope::UnpackScope(GLint rowLength) {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment_);
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength_);
@@ -101,6 +130,18 @@ ClearColorScope::ClearColorScope(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 }
 
 ClearColorScope::~ClearColorScope() { glClearColor(previous_[0], previous_[1], previous_[2], previous_[3]); }
+
+ScissorScope::ScissorScope(GLint x, GLint y, GLsizei width, GLsizei height) {
+    enabled_ = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, box_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+}
+
+ScissorScope::~ScissorScope() {
+    glScissor(box_[0], box_[1], box_[2], box_[3]);
+    if (!enabled_) glDisable(GL_SCISSOR_TEST);
+}
 
 LineScope::LineScope(GLfloat width) {
     smooth_ = glIsEnabled(GL_LINE_SMOOTH);

@@ -53,6 +53,9 @@ public:
         Alpha,
         // Source-over for premultiplied sources (a layer's contents).
         Premultiplied,
+        // No blending: the source replaces what lies beneath (opaque
+        // pictures drawn in an opaque colour).
+        Off,
     };
     explicit BlendScope(Kind kind);
     ~BlendScope();
@@ -86,6 +89,31 @@ public:
     TextureBindingScope& operator=(const TextureBindingScope&) = delete;
 
 private:
+    GLint previous_;
+};
+
+// The bound 2-D texture sampled with `filter` (minifying and magnifying).
+class TextureFilterScope {
+public:
+    explicit TextureFilterScope(GLint filter);
+    ~TextureFilterScope();
+    TextureFilterScope(const TextureFilterScope&) = delete;
+    TextureFilterScope& operator=(const TextureFilterScope&) = delete;
+
+private:
+    GLint min_, mag_;
+};
+
+// `buffer` bound to `target` (a pixel pack buffer, for one).
+class BufferBindingScope {
+public:
+    BufferBindingScope(GLenum target, GLuint buffer);
+    ~BufferBindingScope();
+    BufferBindingScope(const BufferBindingScope&) = delete;
+    BufferBindingScope& operator=(const BufferBindingScope&) = delete;
+
+private:
+    GLenum target_;
     GLint previous_;
 };
 
@@ -135,6 +163,20 @@ public:
 
 private:
     GLfloat previous_[4];
+};
+
+// Drawing and clearing limited to the box (window coordinates, rows from
+// the bottom).
+class ScissorScope {
+public:
+    ScissorScope(GLint x, GLint y, GLsizei width, GLsizei height);
+    ~ScissorScope();
+    ScissorScope(const ScissorScope&) = delete;
+    ScissorScope& operator=(const ScissorScope&) = delete;
+
+private:
+    GLboolean enabled_;
+    GLint box_[4];
 };
 
 // Plain GL lines of `width` pixels, not smoothed by the driver.

@@ -115,18 +115,8 @@ void ofTexture::drawQuad(float x, float y, float w, float h) const {
 
 void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, float sy) const {
     if (id_ == 0 || width_ == 0 || height_ == 0) return;
-    BindingGuard binding;
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    GLint envMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, id_);
-    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(id_);
+    ofgl::TextureFilterScope unfiltered(GL_NEAREST);
     const float W = static_cast<float>(width_), H = static_cast<float>(height_);
     const float s0 = sx / W, s1 = (sx + w) / W;
     float t0 = sy / H, t1 = (sy + h) / H;
@@ -144,23 +134,17 @@ void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, flo
     glTexCoord2f(s0, t1);
     glVertex2f(x, y + h);
     glEnd();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 void ofTexture::draw(float x, float y, float w, float h) const {
     if (id_ == 0) return;
     if (opaque_ && ofGetStyle().a >= 255) {
-        const GLboolean blending = glIsEnabled(GL_BLEND);
-        glDisable(GL_BLEND);
+        ofgl::BlendScope blend(ofgl::BlendScope::Off);
         ofgl::applyColor();
         const bool oneToOne = w == static_cast<float>(width_) && h == static_cast<float>(height_) &&
                               x == std::floor(x) && y == std::floor(y);
         if (oneToOne) drawQuadTexels(x, y, w, h, 0, 0);
         else drawQuad(x, y, w, h);
-        if (blending) glEnable(GL_BLEND);
         return;
     }
     std::optional<ofgl::BlendScope> blend;
