@@ -279,7 +279,7 @@ const auto kSmoothOutline = [] {
     ofSetLineWidth(3);
 };
 const auto kSmooth = [] { ofEnableSmoothing(); };
-const auto kOpaqueColour = [] { ofSetColor(255); };
+const auto kOpaqueColour = [] { ofSetColor(255, 255, 255); };
 
 std::vector<Row> rows() {
     Resources& r = resources();

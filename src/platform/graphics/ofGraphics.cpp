@@ -105,32 +105,28 @@ void drawStroke(const ofStrokeMesh& mesh) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
 }
 
-// Line drawing. With smoothing on, strips, loops and separate segments are
-// stroked meshes at the style's width; without it, plain GL lines. Everything
-// touched is put back afterwards.
-void drawLineStrip(GLenum mode, const std::vector<ofPoint>& points) {
+// Line drawing. With smoothing on, strips and loops are stroked meshes at
+// the style's width; without it, plain GL lines. Everything touched is put
+// back afterwards.
+void drawLineStrip(bool closed, const std::vector<ofPoint>& points) {
     if (points.size() < 2) return;
     const ofStyle& st = state().style;
     if (st.smoothing) {
         static ofStrokeMesh mesh;
         mesh.clear();
-        if (mode == GL_LINES) {
-            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
-                ofAppendStroke({points[i], points[i + 1]}, false, st.lineWidth, kLineFringe, mesh);
-        } else {
-            ofAppendStroke(points, mode == GL_LINE_LOOP, st.lineWidth, kLineFringe, mesh);
-        }
+        ofAppendStroke(points, closed, st.lineWidth, kLineFringe, mesh);
         drawStroke(mesh);
         return;
     }
     ofgl::LineScope lines(st.lineWidth);
-    ofgl::drawPoints(mode, points);
+    ofgl::drawPoints(closed ? GL_LINE_LOOP : GL_LINE_STRIP, points);
 }
 
-void drawTriangles(const std::vector<ofPoint>& triangles, bool forceAlphaWhenSmoothing) {
+// Filled triangles, alpha-blended while smoothing is on.
+void drawTriangles(const std::vector<ofPoint>& triangles) {
     if (triangles.empty()) return;
     std::optional<ofgl::BlendScope> blend;
-    if (forceAlphaWhenSmoothing && state().style.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    if (state().style.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
     ofgl::drawPoints(GL_TRIANGLES, triangles);
 }
 
@@ -175,21 +171,6 @@ void applyBlendMode() {
             glBlendEquation(GL_FUNC_ADD);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             return;
-        case OF_BLENDMODE_SUBTRACT:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            return;
-        case OF_BLENDMODE_MULTIPLY:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-            return;
-        case OF_BLENDMODE_SCREEN:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-            return;
     }
 }
 
@@ -231,7 +212,6 @@ void ofSetColor(int gray) { ofSetColor(gray, gray, gray, 255); }
 
 void ofFill() { state().style.fill = true; }
 void ofNoFill() { state().style.fill = false; }
-bool ofGetFill() { return state().style.fill; }
 
 void ofSetLineWidth(float width) {
     state().style.lineWidth = width;
@@ -239,7 +219,6 @@ void ofSetLineWidth(float width) {
 }
 
 void ofSetPolyMode(ofPolyWindingMode mode) { state().style.polyMode = mode; }
-ofPolyWindingMode ofGetPolyMode() { return state().style.polyMode; }
 
 void ofEnableBlendMode(ofBlendMode mode) {
     state().style.blendingMode = mode;
@@ -248,19 +227,12 @@ void ofEnableBlendMode(ofBlendMode mode) {
 void ofDisableBlendMode() { ofEnableBlendMode(OF_BLENDMODE_DISABLED); }
 ofBlendMode ofGetBlendMode() { return state().style.blendingMode; }
 void ofEnableAlphaBlending() { ofEnableBlendMode(OF_BLENDMODE_ALPHA); }
-void ofDisableAlphaBlending() { ofDisableBlendMode(); }
 
 void ofEnableSmoothing() { state().style.smoothing = true; }
-void ofDisableSmoothing() { state().style.smoothing = false; }
-bool ofGetSmoothing() { return state().style.smoothing; }
 
 void ofEnableAntiAliasing() {
     state().style.antialiasing = true;
     glEnable(GL_MULTISAMPLE);
-}
-void ofDisableAntiAliasing() {
-    state().style.antialiasing = false;
-    glDisable(GL_MULTISAMPLE);
 }
 
 void ofClear(float r, float g, float b, float a) {
@@ -269,15 +241,12 @@ void ofClear(float r, float g, float b, float a) {
 }
 
 void ofBackground(const ofColor& color) {
-    state().style.bgColor = color;
     ofClear(color.r, color.g, color.b, color.a);
 }
 void ofBackground(int r, int g, int b, int a) {
     ofBackground(ofColor(static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b),
                          static_cast<unsigned char>(a)));
 }
-void ofBackground(int gray) { ofBackground(gray, gray, gray, 255); }
-ofColor ofGetBackgroundColor() { return state().style.bgColor; }
 
 void ofPushMatrix() {
     glMatrixMode(GL_MODELVIEW);
@@ -290,11 +259,6 @@ void ofPopMatrix() {
 void ofTranslate(float x, float y, float z) {
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(x, y, z);
-}
-void ofTranslate(const ofPoint& p) { ofTranslate(p.x, p.y, p.z); }
-void ofScale(float x, float y, float z) {
-    glMatrixMode(GL_MODELVIEW);
-    glScalef(x, y, z);
 }
 
 int ofGetViewportWidth() {
@@ -311,8 +275,6 @@ int ofGetViewportHeight() {
     return h;
 }
 
-void ofViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
-
 void ofSetupScreenOrtho(float width, float height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -324,7 +286,7 @@ void ofSetupScreenOrtho(float width, float height) {
 void ofSetupScreen() {
     const int w = ofGetViewportWidth();
     const int h = ofGetViewportHeight();
-    ofViewport(0, 0, w, h);
+    glViewport(0, 0, w, h);
     ofSetupScreenOrtho(static_cast<float>(w), static_cast<float>(h));
 }
 
@@ -345,12 +307,12 @@ void ofEndShape(bool close) {
 }
 
 void ofDrawPolyline(const ofPolyline& line) {
-    drawLineStrip(line.isClosed() ? GL_LINE_LOOP : GL_LINE_STRIP, line.getVertices());
+    drawLineStrip(line.isClosed(), line.getVertices());
 }
 
 void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled) {
     if (filled) {
-        drawTriangles(ofTessellate(contours, mode), true);
+        drawTriangles(ofTessellate(contours, mode));
     } else if (state().style.smoothing) {
         // One mesh, one draw for all of them.
         static ofStrokeMesh mesh;
@@ -368,18 +330,7 @@ void ofDrawRectangle(float x, float y, float w, float h) {
         // Filled rectangles follow the blend mode in force, smoothing or not.
         ofgl::drawPoints(GL_QUADS, corners);
     } else {
-        drawLineStrip(GL_LINE_LOOP, corners);
+        drawLineStrip(true, corners);
     }
 }
 void ofDrawRectangle(const ofRectangle& r) { ofDrawRectangle(r.x, r.y, r.width, r.height); }
-
-void ofDrawLine(float x1, float y1, float x2, float y2) { drawLineStrip(GL_LINES, {{x1, y1}, {x2, y2}}); }
-
-void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
-    const std::vector<ofPoint> pts{{x1, y1}, {x2, y2}, {x3, y3}};
-    if (state().style.fill) {
-        drawTriangles(pts, true);
-    } else {
-        drawLineStrip(GL_LINE_LOOP, pts);
-    }
-}
