@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "CaptionAnimation.h"
+#include "CaptionFonts.h"
 #include "CaptionOutline.h"
 #include "CaptionRegion.h"
 #include "LogoBlob.h"
@@ -18,6 +19,9 @@ const char* const kSettingsFile = "settings.xml";
 const char* const kDefaultAffiliation =
     "Pellimar Studio\nDepartment of Vostrel\nGraduate School of Quennard\nTarvesh Univeristy";
 const std::size_t kLogLines = 20;
+const int kLogFontSize = 12;
+// The affiliation's baseline below the caption origin.
+const float kAffiliationOffsetY = 50.0f;
 const float kCaptionRegionMargin = 4.0f;
 
 // Every glyph contour of the name resampled to `count` points, in text
@@ -106,9 +110,8 @@ void ofApp::setup() {
     gui.add(backgroundColorSlider.setup("Background Color", ofColor(55, 55, 55, 255), opaqueBlack, white, w, h));
     gui.setPosition(W - gui.getWidth() - 10, 10);
 
-    nameFont.load(ofToDataPath(kFontFile), 64, true, true, true, 0.3f, 0);
-    affiliationFont.load(ofToDataPath(kFontFile), 18, true, true, true, 0.3f, 0);
-    logFont.load(ofToDataPath(kFontFile), 12, true, true, false, 0.3f, 0);
+    loadCaptionFonts(nameFont, affiliationFont, ofToDataPath(kFontFile));
+    logFont.load(ofToDataPath(kFontFile), kLogFontSize, true, true, false, kCaptionContourSimplification, 0);
 
     captionFbo.allocate(ofGetWidth(), ofGetHeight(), GL_RGBA, 0);
     resampleCount = 100;
@@ -170,11 +173,11 @@ void ofApp::update() {
         const int in = inIntervalSlider;
         const int out = outIntervalSlider;
         const std::array<ofVec2f, 4> blob1 = logoBlobCorners(noiseSeeds);
-        advanceNoiseSeeds(noiseSeeds, 100);
+        advanceNoiseSeeds(noiseSeeds);
         drawLogoBlob(blob1, logoBlobColor(animationPhase, logoColor1Slider, t, in, out));
         ofFill();
         const std::array<ofVec2f, 4> blob2 = logoBlobCorners(noiseSeeds + kLogoBlobSeedCount);
-        advanceNoiseSeeds(noiseSeeds, 100);
+        advanceNoiseSeeds(noiseSeeds);
         drawLogoBlob(blob2, logoBlobColor(animationPhase, logoColor2Slider, t, in, out));
         const CaptionRegion reach1 = logoBlobReach(blob1), reach2 = logoBlobReach(blob2);
         drawn.include(reach1.left, reach1.top, reach1.right, reach1.bottom);
@@ -213,7 +216,7 @@ void ofApp::update() {
 
     if (frame.content == CaptionFrame::Outlines) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
-        affiliationFont.drawString(affiliationString, 0, 50);
+        affiliationFont.drawString(affiliationString, 0, kAffiliationOffsetY);
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         // Each contour's revealed points as an open strip; all of them go
         // to the renderer as one stroked mesh, which draws exactly what one
@@ -226,13 +229,13 @@ void ofApp::update() {
             for (int k = 0; k < lengths[i]; ++k) drawn.include(points[k].x, points[k].y, points[k].x, points[k].y);
         }
         ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, kAffiliationOffsetY));
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         nameFont.drawString(nameString, 0, 0);
-        affiliationFont.drawString(affiliationString, 0, 50);
+        affiliationFont.drawString(affiliationString, 0, kAffiliationOffsetY);
         drawn.include(nameFont.getStringBoundingBox(nameString, 0, 0));
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, kAffiliationOffsetY));
     }
 
     animationPhase = state.phase;
@@ -278,8 +281,8 @@ void ofApp::draw() {
         ofFill();
         ofSetColor(ofColor::white);
         if (progress.measurable) {
-            ofDrawRectangle(
-                ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), progress.barWidth, 20));
+            const float barLeft = static_cast<float>(W / 2 - kProgressBarWidth / 2);
+            ofDrawRectangle(ofRectangle(barLeft, static_cast<float>(H / 2 + 50), progress.barWidth, 20));
         }
         const std::string rendering = "Rendering..";
         const ofRectangle rbox = affiliationFont.getStringBoundingBox(rendering, 0, 0);
