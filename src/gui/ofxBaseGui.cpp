@@ -3,9 +3,8 @@
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
-#include "ofXml.h"
 
-ofxBaseGui::ofxBaseGui() : serializer(std::make_shared<ofXml>()) {}
+ofxBaseGui::ofxBaseGui() = default;
 
 ofxBaseGui::~ofxBaseGui() = default;
 
@@ -25,8 +24,8 @@ std::string ofxBaseGui::getName() { return getParameter().getName(); }
 void ofxBaseGui::setName(const std::string& name) { getParameter().setName(name); }
 
 void ofxBaseGui::setPosition(float x, float y) {
-    b.x = x;
-    b.y = y;
+    shape_.x = x;
+    shape_.y = y;
 }
 
 void ofxBaseGui::saveToFile(const std::string& filename) {

@@ -11,7 +11,7 @@
 // a load and a save icon for the panel's settings file.
 class ofxPanel : public ofxGuiGroup {
 public:
-    ofxPanel() = default;
+    ofxPanel();
     ~ofxPanel() override = default;
 
     ofxPanel* setup(const std::string& name = "", const std::string& filename = "settings.xml", float x = 10,
