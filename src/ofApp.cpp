@@ -23,6 +23,11 @@ const int kLogFontSize = 12;
 // The affiliation's baseline below the caption origin.
 const float kAffiliationOffsetY = 50.0f;
 const float kCaptionRegionMargin = 4.0f;
+// The panel's distance from the window's top and right edges.
+const int kPanelMargin = 10;
+// The range of the "In Interval", "Show Interval" and "Out Interval" sliders.
+const int kIntervalMin = 1;
+const int kIntervalMax = 10000;
 
 // Every glyph contour of the name resampled to `count` points, in text
 // order. Both the point count of setName and each trace frame go through
@@ -88,12 +93,12 @@ void ofApp::setup() {
     const float h = controlHeight;
     const ofColor opaqueBlack(0, 0, 0, 255);
     const ofColor white(255, 255, 255, 255);
-    gui.setup("", kSettingsFile, 10, 10);
+    gui.setup("", kSettingsFile, kPanelMargin, kPanelMargin);
     gui.add(fpsSlider.setup("FPS", 60, 0, 200, w, h));
     gui.add(positionSlider.setup("Position", ofVec2f(0, 0), ofVec2f(0, 0), ofVec2f(W, H), w, h));
-    gui.add(inIntervalSlider.setup("In Interval", 1000, 1, 10000, w, h));
-    gui.add(showIntervalSlider.setup("Show Interval", 5000, 1, 10000, w, h));
-    gui.add(outIntervalSlider.setup("Out Interval", 1000, 1, 10000, w, h));
+    gui.add(inIntervalSlider.setup("In Interval", 1000, kIntervalMin, kIntervalMax, w, h));
+    gui.add(showIntervalSlider.setup("Show Interval", 5000, kIntervalMin, kIntervalMax, w, h));
+    gui.add(outIntervalSlider.setup("Out Interval", 1000, kIntervalMin, kIntervalMax, w, h));
     gui.add(loopToggle.setup("Loop", true, w, h));
     gui.add(savePngButton.setup("Save PNG", w, h));
     gui.add(renderButton.setup("Render", w, h));
@@ -108,7 +113,7 @@ void ofApp::setup() {
     gui.add(logoColor1Slider.setup("logo Color 1", white, opaqueBlack, white, w, h));
     gui.add(logoColor2Slider.setup("logo Color 2", white, opaqueBlack, white, w, h));
     gui.add(backgroundColorSlider.setup("Background Color", ofColor(55, 55, 55, 255), opaqueBlack, white, w, h));
-    gui.setPosition(W - gui.getWidth() - 10, 10);
+    gui.setPosition(W - gui.getWidth() - kPanelMargin, kPanelMargin);
 
     loadCaptionFonts(nameFont, affiliationFont, ofToDataPath(kFontFile));
     logFont.load(ofToDataPath(kFontFile), kLogFontSize, true, true, false, kCaptionContourSimplification, 0);
