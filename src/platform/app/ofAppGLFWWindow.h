@@ -16,9 +16,25 @@ void closeWindow();
 GLFWwindow* window();
 bool windowShouldClose();
 void setWindowShouldClose(bool close);
-// Framebuffer size in pixels; the requested size while there is no window.
-int windowWidth();
-int windowHeight();
+
+// The window's framebuffer size in pixels, as the window layer last saw it;
+// the requested size while there is no window. Everything that needs the
+// window's size asks here.
+struct FramebufferSize {
+    int width = 0;
+    int height = 0;
+};
+FramebufferSize framebufferSize();
+
+// Whether this thread has the window's OpenGL context current. False on
+// other threads and once the window (and with it the context) is gone:
+// objects that outlive it, such as fonts kept in statics, then just forget
+// their GL names. Safe to ask at any time, even during static destruction.
+bool hasCurrentContext();
+
+// Gives the window the keyboard focus (after a dialog), if there is one.
+void focusWindow();
+
 void swapBuffers();
 void pollEvents();
 void applyVerticalSync(bool sync);
