@@ -10,7 +10,6 @@
 #include "ofEvents.h"
 #include "ofGlfwInput.h"
 #include "ofLog.h"
-#include "ofMainLoop.h"
 #include "ofX11Native.h"
 
 namespace of_detail {
@@ -31,6 +30,7 @@ struct WindowState {
     double pointerX = 0, pointerY = 0;
     ofGlfwKeyTranslator keys;
     std::vector<ofDragInfo> pendingDrops;
+    std::function<void()> onCloseRequested;
 };
 
 WindowState& state() {
@@ -258,7 +258,9 @@ unsigned long nativeWindowId() { return state().handle ? nativeWindowIdOf(state(
 
 void windowCloseRequested() {
     setWindowShouldClose(true);
-    if (AppSession* session = AppSession::current()) session->requestExit();
+    if (state().onCloseRequested) state().onCloseRequested();
 }
+
+void setWindowCloseHandler(std::function<void()> handler) { state().onCloseRequested = std::move(handler); }
 
 }  // namespace of_detail

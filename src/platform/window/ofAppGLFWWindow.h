@@ -2,7 +2,9 @@
 
 // The one GLFW window and its OpenGL context, opened by ofSetupOpenGL. Its
 // callbacks turn raw input into deliveries on ofEvents(); the close button
-// goes to the running application's exit.
+// goes to the close handler (the main loop's: the running application's exit).
+
+#include <functional>
 
 struct GLFWwindow;
 
@@ -57,8 +59,11 @@ unsigned long nativeWindowId();
 // test driver injects its own and must not see the display's pointer.
 void setWindowInputEnabled(bool enabled);
 
-// What the close button does: asks the running application to exit (once)
-// and marks the window to close.
+// What the close button does: marks the window to close, then runs the
+// close handler.
 void windowCloseRequested();
+// The main loop sets this (to ask the running application to exit once); the
+// window itself knows nothing of applications.
+void setWindowCloseHandler(std::function<void()> handler);
 
 }  // namespace of_detail
