@@ -1,6 +1,8 @@
 // One frame of the caption application (update + draw) at 1920 x 1080 with
 // the panel shown and the message log full, and the start-up time to the
-// first drawn frame. Run under Xvfb; plain timers, medians printed.
+// first drawn frame. Run under Xvfb; plain timers, medians printed; the GL
+// work a frame queued is finished before the clock stops. State the figures
+// pinned to two cores (taskset -c 0,1) and unpinned.
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +11,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <GL/glew.h>
 
 #include "ofApp.h"
 #include "ofAppTestDriver.h"
@@ -94,11 +99,38 @@ int main() {
             app->revealedPoints = app->totalOutlinePoints / 2;
             app->timelineSlider = 500;
             while (app->messageLog.size() < 20) app->messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
+            glFinish();
             const auto t0 = Clock::now();
             driver.frame(1);
+            glFinish();
             times.push_back(ms(Clock::now() - t0));
         }
         std::printf("frame, panel shown, log full, %-10s %10.2f  (target <= 15)\n", p.name, median(times));
+    }
+    // A looping 1920 x 1080 H.264 background video behind it all, paced at
+    // 30 frames a second so the player has new pictures to show.
+    const std::string movie = "/tmp/quorlex-bench-1080p.mp4";
+    const std::string make = "test -s " + movie +
+                             " || ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=4"
+                             " -c:v libx264 -preset veryfast -pix_fmt yuv420p " + movie;
+    if (std::system(make.c_str()) == 0) {
+        driver.drop({movie});
+        std::vector<double> times;
+        for (int i = 0; i < 150; ++i) {
+            app->animationPhase = 3;
+            app->timelineSlider = 500;
+            while (app->messageLog.size() < 20) app->messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
+            glFinish();
+            const auto t0 = Clock::now();
+            driver.frame(1);
+            glFinish();
+            const auto spent = Clock::now() - t0;
+            times.push_back(ms(spent));
+            std::this_thread::sleep_for(std::chrono::milliseconds(33) - spent);
+        }
+        std::printf("frame, panel shown, log full, Show, video %7.2f  (target <= 25)\n", median(times));
+    } else {
+        std::printf("no ffmpeg to make %s: video case left out\n", movie.c_str());
     }
     std::printf("%-40s %10.2f  (target <= 1000)\n", "start-up to first drawn frame", median(startups));
     std::printf("%-40s %10.2f\n", "first start-up (opens the window)", startups.front());

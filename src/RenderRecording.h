@@ -2,8 +2,9 @@
 
 class ofApp;
 
-// The step that ends every ofApp::update while a render runs: writes the
-// frame just drawn into the caption layer, counts it, and ends the render
-// once the frames written cover In + Show + Out timeline units (30 a frame),
-// then reports and opens the output folder.
+// The step that ends every ofApp::update while a render runs: names the
+// frame just drawn into the caption layer and queues it to be written off the
+// main thread, counts it, and ends the render once the frames cover In + Show
+// + Out timeline units (30 a frame); then, with its last file on disk, it
+// reports and opens the output folder.
 void recordRenderFrame(ofApp& app);

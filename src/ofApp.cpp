@@ -4,6 +4,7 @@
 
 #include "CaptionAnimation.h"
 #include "CaptionOutline.h"
+#include "CaptionRegion.h"
 #include "LogoBlob.h"
 #include "MissingGlyphs.h"
 #include "RenderRecording.h"
@@ -17,6 +18,7 @@ const char* const kSettingsFile = "settings.xml";
 const char* const kDefaultAffiliation =
     "Pellimar Studio\nDepartment of Vostrel\nGraduate School of Quennard\nTarvesh Univeristy";
 const std::size_t kLogLines = 20;
+const float kCaptionRegionMargin = 4.0f;
 
 // Every glyph contour of the name resampled to `count` points, in text
 // order. Both the point count of setName and each trace frame go through
@@ -157,6 +159,10 @@ void ofApp::update() {
     ofTranslate(origin.x, origin.y, 0);
     ofFill();
 
+    // Where this frame draws, for the screen to lay only that part of the
+    // layer over the window.
+    CaptionRegion drawn;
+
     // Blob 1 reads its seeds before the first advance, blob 2 between the
     // two; both fade by the timeline the previous frame left.
     {
@@ -170,6 +176,9 @@ void ofApp::update() {
         const std::array<ofVec2f, 4> blob2 = logoBlobCorners(noiseSeeds + kLogoBlobSeedCount);
         advanceNoiseSeeds(noiseSeeds, 100);
         drawLogoBlob(blob2, logoBlobColor(animationPhase, logoColor2Slider, t, in, out));
+        const CaptionRegion reach1 = logoBlobReach(blob1), reach2 = logoBlobReach(blob2);
+        drawn.include(reach1.left, reach1.top, reach1.right, reach1.bottom);
+        drawn.include(reach2.left, reach2.top, reach2.right, reach2.bottom);
     }
 
     ofNoFill();
@@ -214,12 +223,16 @@ void ofApp::update() {
         for (std::size_t i = 0; i < contours.size(); ++i) {
             const auto& points = contours[i].getVertices();
             strips[i].addVertices({points.begin(), points.begin() + lengths[i]});
+            for (int k = 0; k < lengths[i]; ++k) drawn.include(points[k].x, points[k].y, points[k].x, points[k].y);
         }
         ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         nameFont.drawString(nameString, 0, 0);
         affiliationFont.drawString(affiliationString, 0, 50);
+        drawn.include(nameFont.getStringBoundingBox(nameString, 0, 0));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
     }
 
     animationPhase = state.phase;
@@ -229,6 +242,10 @@ void ofApp::update() {
 
     ofPopMatrix();
     captionFbo.end();
+    // Lines are 3 px wide and smoothed, glyph quads carry a pixel of
+    // padding: a few pixels of margin cover them.
+    captionLayerRegion = captionLayerPixels(drawn, origin, kCaptionRegionMargin, static_cast<int>(captionFbo.getWidth()),
+                                            static_cast<int>(captionFbo.getHeight()));
 
     // While a render runs, the frame just drawn becomes its next file.
     if (isRecording) recordRenderFrame(*this);
@@ -251,23 +268,18 @@ void ofApp::draw() {
     }
 
     if (isRecording) {
-        // The share of the render's length the frames written so far cover.
-        // Wide sum: values from an edited settings file may be anything.
-        const long long sum = static_cast<long long>(int(inIntervalSlider)) + int(showIntervalSlider) +
-                              int(outIntervalSlider);
-        const float total = static_cast<float>(sum);
-        const bool measurable = sum > 0;
-        const int percent =
-            measurable ? truncToInt(static_cast<float>(static_cast<long long>(recordedFrameCount) * 3000) / total) : 0;
+        const RenderProgress progress =
+            renderProgress(recordedFrameCount, inIntervalSlider, showIntervalSlider, outIntervalSlider);
+        const int percent = progress.percent;
         const std::string text = ofToString(percent) + "%";
         const ofRectangle box = nameFont.getStringBoundingBox(text, 0, 0);
         nameFont.drawString(text, static_cast<float>(W / 2) - 0.5f * box.width,
                             static_cast<float>(H / 2) + 0.5f * box.height);
         ofFill();
         ofSetColor(ofColor::white);
-        if (measurable) {
-            const float barWidth = static_cast<float>(static_cast<long long>(recordedFrameCount) * 6000) / total;
-            ofDrawRectangle(ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), barWidth, 20));
+        if (progress.measurable) {
+            ofDrawRectangle(
+                ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), progress.barWidth, 20));
         }
         const std::string rendering = "Rendering..";
         const ofRectangle rbox = affiliationFont.getStringBoundingBox(rendering, 0, 0);
@@ -286,7 +298,13 @@ void ofApp::draw() {
 
     if (showGui) gui.draw();
 
-    captionFbo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+    // The layer is window-sized and drawn 1:1: only the part this frame's
+    // update drew into can change a pixel.
+    if (static_cast<int>(captionFbo.getWidth()) == W && static_cast<int>(captionFbo.getHeight()) == H) {
+        captionFbo.drawRegion(captionLayerRegion);
+    } else {
+        captionFbo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
+    }
 }
 
 void ofApp::exit() {

@@ -3,11 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "FrameExport.h"
+#include "RenderState.h"
 #include "ofMain.h"
 #include "ofxGui.h"
 
 // The caption application. Members are declared in the order they are built
 // (and released in reverse); plain members are zero until setup runs.
+class ofApp;
+// Reports a render frame's file that could not be written, on the main thread.
+void reportFrameExport(ofApp& app, const FrameExportResult& result);
+
 class ofApp : public ofBaseApp {
 public:
     void setup() override;
@@ -79,6 +85,15 @@ public:
     std::string escapedSaveDirectory;
     std::vector<std::string> messageLog;
     bool showGui = false;
+
+    // The part of captionFbo the last update drew into (window pixels).
+    ofRectangle captionLayerRegion;
+
+    // The running render's bookkeeping and the frames on their way to disk.
+    // Declared last, so pending files are written before anything above is
+    // released.
+    RenderState renderState;
+    FrameExport frameExport{[this](const FrameExportResult& r) { reportFrameExport(*this, r); }};
 };
 
 // Text with every occurrence of `searched` replaced; the search resumes after

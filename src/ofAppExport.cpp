@@ -1,10 +1,10 @@
-#include <climits>
 #include <iostream>
 #include <string>
 
 #include "CaptionAnimation.h"
 #include "OutputNaming.h"
 #include "RenderRecording.h"
+#include "RenderState.h"
 #include "ofApp.h"
 #include "ofFolderOpener.h"
 
@@ -12,19 +12,9 @@
 
 namespace {
 
-// Frames of the running render whose file could not be written. A render
-// keeps going past such frames, so the count is reported once at its end.
-int failedRenderFrames = 0;
-
-const int kTimelineUnitsPerFrame = 30;
-
-// Writes the caption layer as the last update drew it; false when no file
-// was written (a failure line has then been logged after "saving file: ").
-bool writeCaptionLayer(ofApp& app) {
-    ofPixels pixels;
-    pixels.allocate(ofGetWidth(), ofGetHeight(), OF_IMAGE_COLOR_ALPHA);
-    app.captionFbo.readToPixels(pixels, 0);
-
+// Names the file the caption layer goes to next, prints and logs it as a
+// save does, and keeps the folder for the end of a render; the full path.
+std::string announceSave(ofApp& app) {
     const std::string chosenPath = app.saveDialogResult.getPath();
     const std::string chosenName = app.saveDialogResult.getName();
     const std::string directory = outputDirectory(chosenPath, chosenName);
@@ -36,24 +26,34 @@ bool writeCaptionLayer(ofApp& app) {
     const std::string path = directory + name.fileName;
     std::cout << path << std::endl;
     app.messageLog.push_back("saving file: " + path);
-
-    const bool written = ofSaveImage(pixels, path, OF_IMAGE_QUALITY_BEST);
-    if (!written) {
-        // The image writer stays silent when it finds no format for the name
-        // or cannot write; without this line the operator would believe the
-        // file exists.
-        const std::string failure = "could not write file: " + path;
-        app.messageLog.push_back(failure);
-        std::cerr << failure << std::endl;
-    }
-
     app.escapedSaveDirectory = Replace(directory, " ", "\\ ");
-    return written;
+    return path;
+}
+
+// The image writer stays silent when it finds no format for the name or
+// cannot write; without this line the operator would believe the file exists.
+void reportUnwritten(ofApp& app, const std::string& path) {
+    const std::string failure = "could not write file: " + path;
+    app.messageLog.push_back(failure);
+    std::cerr << failure << std::endl;
 }
 
 }  // namespace
 
-void ofApp::save() { writeCaptionLayer(*this); }
+void reportFrameExport(ofApp& app, const FrameExportResult& result) {
+    if (result.written) return;
+    reportUnwritten(app, result.path);
+    app.renderState.frameFailed(result.tag);
+}
+
+// A single save stays on the main thread: the file is there when it returns.
+void ofApp::save() {
+    ofPixels pixels;
+    pixels.allocate(ofGetWidth(), ofGetHeight(), OF_IMAGE_COLOR_ALPHA);
+    captionFbo.readToPixels(pixels, 0);
+    const std::string path = announceSave(*this);
+    if (!ofSaveImage(pixels, path, OF_IMAGE_QUALITY_BEST)) reportUnwritten(*this, path);
+}
 
 void ofApp::startRecording() {
     const ofFileDialogResult chosen = ofSystemSaveDialog("saved_image.png", "Select a saving directory");
@@ -66,35 +66,33 @@ void ofApp::startRecording() {
         recordedFrameCount = 0;
         recordFrameSlider = 0;
         animationPhase = CAPTION_PHASE_IN;
-        failedRenderFrames = 0;
+        renderState.start();
+        frameExport.prepare(captionFbo);
     }
 }
 
 void recordRenderFrame(ofApp& app) {
-    if (!writeCaptionLayer(app)) {
-        ++failedRenderFrames;
-    }
-    app.recordedFrameCount += 1;
-    // The count may have been loaded from an edited settings file mid-render;
-    // at the top of the int range it stays there, which ends the render.
-    const int counted = app.recordFrameSlider;
-    app.recordFrameSlider = counted == INT_MAX ? counted : counted + 1;
+    // Frames finished since the last update are reported before this one is
+    // named, so each failure line follows its own "saving file: " line.
+    app.frameExport.collect();
+    const std::string path = announceSave(app);
+    app.frameExport.submit(app.captionFbo, path, app.renderState.generation);
 
-    // Wide sums: values from an edited settings file may be anything.
-    const long long renderLength = static_cast<long long>(int(app.inIntervalSlider)) +
-                                   int(app.showIntervalSlider) + int(app.outIntervalSlider);
-    if (static_cast<long long>(int(app.recordFrameSlider)) * kTimelineUnitsPerFrame <= renderLength) {
+    app.recordedFrameCount += 1;
+    app.recordFrameSlider = nextRecordFrame(app.recordFrameSlider);
+    if (!renderEnds(app.recordFrameSlider, app.inIntervalSlider, app.showIntervalSlider, app.outIntervalSlider)) {
         return;
     }
 
     app.isRecording = false;
     app.recordedFrameCount = 0;
-    if (failedRenderFrames > 0) {
-        const std::string failure = "could not write " + std::to_string(failedRenderFrames) +
-                                    (failedRenderFrames == 1 ? " frame" : " frames");
+    // The render is done only when its last file is on disk.
+    app.frameExport.finish();
+    if (app.renderState.failedFrames > 0) {
+        const std::string failure = unwrittenFramesMessage(app.renderState.failedFrames);
         app.messageLog.push_back(failure);
         std::cerr << failure << std::endl;
-        failedRenderFrames = 0;
+        app.renderState.failedFrames = 0;
     }
     app.messageLog.push_back("saving image: done");
     app.messageLog.push_back("opening saved folder..");

@@ -1,5 +1,7 @@
 #include "ofxPanel.h"
 
+#include <cmath>
+
 #include "ofGraphics.h"
 
 namespace {
@@ -73,4 +75,81 @@ void ofxPanel::renderHeader() {
     ofFill();
     ofDrawRectangle(load.x + 3, load.y + load.height / 2, load.width - 6, load.height / 2 - 3);
     ofDrawRectangle(save.x + 4, save.y + 4, save.width - 8, save.height - 8);
+}
+
+void ofxPanel::setCached(bool cached) {
+    if (cached == cached_) return;
+    cached_ = cached;
+    cache_.reset();
+    drawn_.clear();
+}
+
+void ofxPanel::describe(ofxBaseGui* control, std::vector<Drawn>& out) {
+    Drawn d;
+    d.control = control;
+    d.shape = control->getShape();
+    auto* group = dynamic_cast<ofxGuiGroup*>(control);
+    d.group = group != nullptr;
+    d.name = control->getName();
+    if (group) {
+        d.value = group->isMinimized() ? "-" : "+";
+        out.push_back(d);
+        if (!group->isMinimized()) {
+            for (std::size_t i = 0; i < group->getNumControls(); ++i) describe(group->getControl(i), out);
+        }
+        return;
+    }
+    d.value = control->getParameter().toString();
+    out.push_back(d);
+}
+
+void ofxPanel::render() {
+    if (!cached_) {
+        ofxGuiGroup::render();
+        return;
+    }
+    std::vector<Drawn> now;
+    describe(this, now);
+
+    // The cache sits on whole window pixels, so what is drawn into it lands
+    // on the same pixel grid as it would on the window.
+    const float left = std::floor(b.x), top = std::floor(b.y);
+    const int width = static_cast<int>(std::ceil(b.x + b.width) - left);
+    const int height = static_cast<int>(std::ceil(b.y + b.height) - top);
+    if (width <= 0 || height <= 0) return;
+
+    bool full = !cache_ || static_cast<int>(cache_->getWidth()) != width ||
+                static_cast<int>(cache_->getHeight()) != height || now.size() != drawn_.size();
+    for (std::size_t i = 0; !full && i < now.size(); ++i) {
+        const Drawn &a = now[i], &d = drawn_[i];
+        full = a.control != d.control || !(a.shape == d.shape) || a.name != d.name || (a.group && a.value != d.value);
+    }
+    if (!cache_ || full) {
+        if (!cache_) cache_ = std::make_unique<ofFbo>();
+        if (static_cast<int>(cache_->getWidth()) != width || static_cast<int>(cache_->getHeight()) != height) {
+            cache_->allocate(width, height);
+        }
+    }
+
+    cache_->begin();
+    ofPushMatrix();
+    ofTranslate(-left, -top, 0);
+    ofEnableBlendMode(OF_BLENDMODE_ALPHA);
+    if (full) {
+        ofClear(0, 0, 0, 0);
+        ofxGuiGroup::render();
+    } else {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i].group || now[i].value == drawn_[i].value) continue;
+            const ofRectangle& r = now[i].shape;
+            cache_->clearRegion(ofRectangle(r.x - left, r.y - top, r.width, r.height));
+            now[i].control->draw();
+        }
+    }
+    ofPopMatrix();
+    cache_->end();
+    drawn_ = std::move(now);
+
+    ofSetColor(255, 255, 255, 255);
+    cache_->drawRegion(ofRectangle(0, 0, static_cast<float>(width), static_cast<float>(height)), left, top);
 }

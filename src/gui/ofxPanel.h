@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "ofFbo.h"
 #include "ofxGuiGroup.h"
 
 // The top-level group: its header moves the panel when dragged and carries
@@ -21,6 +24,12 @@ public:
     bool mouseDragged(ofMouseEventArgs& args) override;
     bool mouseReleased(ofMouseEventArgs& args) override;
 
+    // The panel keeps its drawing in a texture and redraws into it only the
+    // controls whose value changed, or everything when a control moved or
+    // changed size. Off: every frame draws every control.
+    void setCached(bool cached);
+    bool isCached() const { return cached_; }
+
     // Raised after the icon's load or save has run.
     ofEvent<void> loadPressedE;
     ofEvent<void> savePressedE;
@@ -28,9 +37,24 @@ public:
 protected:
     bool pressHeader(float x, float y) override;
     void renderHeader() override;
+    void render() override;
 
 private:
     std::string filename_ = "settings.xml";
     bool dragging_ = false;
     ofVec2f grabOffset_;
+
+    // What a control looked like when the cache last drew it.
+    struct Drawn {
+        ofxBaseGui* control = nullptr;
+        bool group = false;
+        ofRectangle shape;
+        std::string name;
+        std::string value;
+    };
+    static void describe(ofxBaseGui* control, std::vector<Drawn>& out);
+
+    bool cached_ = true;
+    std::unique_ptr<ofFbo> cache_;
+    std::vector<Drawn> drawn_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "DecodePng.h"
 #include "GlContext.h"
@@ -10,6 +12,7 @@
 #include "ofFbo.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
+#include "ofTexture.h"
 #include "ofTrueTypeFont.h"
 
 namespace {
@@ -287,6 +290,40 @@ TEST_F(LayerTest, ExportedFrameDecodesToTheLayerBytes) {
     int partial = 0;
     for (std::size_t i = 3; i < px.size(); i += 4) partial += px[i] > 0 && px[i] < 180;
     EXPECT_GT(partial, 10);
+}
+
+// An opaque picture skips blending and filtering; what it shows must not
+// change, 1:1 or stretched, over whatever lay beneath.
+TEST_F(LayerTest, OpaqueTextureDrawsAsTheBlendedOne) {
+    static ofTexture texture;
+    std::vector<unsigned char> rgba(200 * 100 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = (i % 4 == 3) ? 255 : static_cast<unsigned char>(i * 37 >> 3);
+    texture.loadData(rgba.data(), 200, 100, GL_RGBA);
+    ASSERT_TRUE(ofAllOpaque(rgba.data(), 200 * 100));
+    static float scale;
+    auto picture = [] {
+        ofSetColor(30, 90, 200, 128);
+        ofFill();
+        ofDrawRectangle(ofRectangle(0, 0, 200, 100));
+        ofSetColor(255, 255, 255, 255);
+        texture.draw(0, 0, 200 * scale, 100 * scale);
+    };
+    for (float s : {1.0f, 0.75f}) {
+        scale = s;
+        texture.setOpaque(false);
+        const ofPixels blended = drawn(picture);
+        texture.setOpaque(true);
+        const ofPixels opaque = drawn(picture);
+        EXPECT_TRUE(std::equal(blended.getData(), blended.getData() + blended.size(), opaque.getData())) << s;
+    }
+    texture.clear();
+
+    rgba[4 * 777 + 3] = 254;
+    EXPECT_FALSE(ofAllOpaque(rgba.data(), 200 * 100));
+    rgba[4 * 777 + 3] = 255;
+    rgba[4 * (200 * 100 - 1) + 3] = 0;  // the last pixel alone
+    EXPECT_FALSE(ofAllOpaque(rgba.data(), 200 * 100));
+    EXPECT_TRUE(ofAllOpaque(rgba.data(), 3));
 }
 
 TEST_F(LayerTest, SmoothedStripHasOneAlphaAlongItsCentreLineWhateverItsSegments) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <random>
@@ -33,6 +34,54 @@ ofPixels captionLikeFrame(std::size_t w, std::size_t h, unsigned seed) {
     return px;
 }
 
+// Bytes that no compressor can shrink: libdeflate stores them verbatim.
+ofPixels noiseFrame(std::size_t w, std::size_t h, unsigned seed) {
+    ofPixels px;
+    px.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(rng());
+    return px;
+}
+
+// Single content rows between transparent gaps of 1, 2, 3, ... rows, so the
+// runs of zeros end on every remainder of the longest match.
+ofPixels gappedRows(std::size_t w, std::size_t h) {
+    ofPixels px;
+    px.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
+    std::size_t gap = 1;
+    for (std::size_t y = 0; y < h; y += ++gap) {
+        for (std::size_t x = 0; x < w; x += 3) px.getData()[(y * w + x) * 4 + (y % 4)] = static_cast<unsigned char>(y + 1);
+    }
+    return px;
+}
+
+// libpng's own encoding at compression level 6 with its adaptive filters.
+std::size_t libpngLevel6Size(const ofPixels& px) {
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return 0;
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* v = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        [](png_structp) {});
+    png_set_compression_level(png, 6);
+    png_set_IHDR(png, info, png_uint_32(px.getWidth()), png_uint_32(px.getHeight()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::size_t y = 0; y < px.getHeight(); ++y)
+        png_write_row(png, const_cast<unsigned char*>(px.getData() + y * px.getWidth() * 4));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out.size();
+}
+
 }  // namespace
 
 TEST(Png, DecodesToExactlyTheBytesGiven) {
@@ -51,6 +100,9 @@ TEST(Png, DecodesToExactlyTheBytesGiven) {
     tiny[0] = 1; tiny[1] = 2; tiny[2] = 3; tiny[3] = 4;
     const Case cases[] = {{"caption frame", captionLikeFrame(640, 360, 1)},
                           {"wide frame", captionLikeFrame(1920, 64, 2)},
+                          {"tall band", captionLikeFrame(1920, 1080, 5)},
+                          {"noise", noiseFrame(300, 200, 6)},
+                          {"gapped rows", gappedRows(37, 900)},
                           {"all transparent", empty},
                           {"one pixel", tiny},
                           {"grey", grey},
@@ -75,6 +127,19 @@ TEST(Png, TransparentFramesStaySmall) {
     std::vector<unsigned char> png;
     ASSERT_TRUE(ofEncodePng(empty.getData(), 1920, 1080, 4, png));
     EXPECT_LT(png.size(), 64u * 1024u);
+}
+
+// Studios keep thousands of frames: the writer's files may not be much
+// larger than libpng's own.
+TEST(Png, CaptionFramesAreAboutAsSmallAsLibpngMakesThem) {
+    for (unsigned seed : {7u, 8u}) {
+        const ofPixels frame = captionLikeFrame(1920, 1080, seed);
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(ofEncodePng(frame.getData(), 1920, 1080, 4, png));
+        const std::size_t reference = libpngLevel6Size(frame);
+        ASSERT_GT(reference, 0u);
+        EXPECT_LE(double(png.size()), 1.15 * double(reference)) << "seed " << seed;
+    }
 }
 
 TEST(SaveImage, ResolvesCreatesFoldersAndPicksTheFormat) {

@@ -127,6 +127,7 @@ void AppSession::frame(bool paced) {
     ofSetupScreen();
     ofEvents().draw.notify(args);
     if (paced) frameClock().waitForDeadline();
+    else ofEvents().settle.notify(args);
     swapBuffers();
     frameClock().frameDone();
     pollEvents();

@@ -94,6 +94,11 @@ public:
     ofEvent<ofResizeEventArgs> windowResized;
     ofEvent<ofDragInfo> fileDragEvent;
     ofEvent<ofMessage> messageEvent;
+    // Raised by the test driver after each frame's draw, where the real loop
+    // waits for the frame deadline: listeners finish background work that
+    // the real loop lets run during that wait, so a stepped frame is
+    // complete when the step returns.
+    ofEvent<ofEventArgs> settle;
 
     // Delivery entry points shared by the window callbacks and the test
     // driver. Mouse deliveries record the previous and the current pointer

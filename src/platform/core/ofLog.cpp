@@ -1,6 +1,7 @@
 #include "ofLog.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -14,6 +15,13 @@ ofLogLevel& currentLevel() {
 std::shared_ptr<ofBaseLoggerChannel>& currentChannel() {
     static auto* channel = new std::shared_ptr<ofBaseLoggerChannel>(std::make_shared<ofConsoleLoggerChannel>());
     return *channel;
+}
+
+// Lines may come from worker threads (files written off the main thread):
+// one line at a time, and the channel is not swapped while one is written.
+std::recursive_mutex& logMutex() {
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 }  // namespace
@@ -48,10 +56,14 @@ void ofSetLogLevel(ofLogLevel level) { currentLevel() = level; }
 ofLogLevel ofGetLogLevel() { return currentLevel(); }
 
 void ofSetLoggerChannel(std::shared_ptr<ofBaseLoggerChannel> channel) {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     currentChannel() = channel ? std::move(channel) : std::make_shared<ofConsoleLoggerChannel>();
 }
 
-std::shared_ptr<ofBaseLoggerChannel> ofGetLoggerChannel() { return currentChannel(); }
+std::shared_ptr<ofBaseLoggerChannel> ofGetLoggerChannel() {
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
+    return currentChannel();
+}
 
 ofLog::ofLog() : level_(OF_LOG_NOTICE) {}
 ofLog::ofLog(ofLogLevel level) : level_(level) {}
@@ -60,6 +72,7 @@ ofLog::ofLog(ofLogLevel level, const std::string& module, bool) : level_(level),
 
 ofLog::~ofLog() {
     if (level_ < currentLevel() || level_ == OF_LOG_SILENT) return;
+    std::lock_guard<std::recursive_mutex> lock(logMutex());
     auto channel = currentChannel();
     if (channel) channel->log(level_, module_, stream_.str());
 }

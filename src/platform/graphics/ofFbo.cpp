@@ -1,6 +1,7 @@
 #include "ofFbo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -145,6 +146,37 @@ void ofFbo::draw(float x, float y, float w, float h) const {
     glColor4f(std::clamp(st.r / 255.0f, 0.0f, 1.0f) * a, std::clamp(st.g / 255.0f, 0.0f, 1.0f) * a,
               std::clamp(st.b / 255.0f, 0.0f, 1.0f) * a, a);
     texture_.drawQuad(x, y, w, h);
+    ofgl::applyColor();
+}
+
+void ofFbo::clearRegion(const ofRectangle& region) {
+    if (fbo_ == 0 || !saved_ || region.width <= 0 || region.height <= 0) return;
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glEnable(GL_SCISSOR_TEST);
+    // GL rows count from the bottom.
+    const GLint x = static_cast<GLint>(std::floor(region.x));
+    const GLint y = static_cast<GLint>(std::floor(height_ - (region.y + region.height)));
+    glScissor(x, y, static_cast<GLsizei>(std::ceil(region.x + region.width) - x),
+              static_cast<GLsizei>(std::ceil(height_ - region.y) - y));
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
+}
+
+void ofFbo::drawRegion(const ofRectangle& region, float x, float y) const {
+    if (fbo_ == 0 || region.width <= 0 || region.height <= 0) return;
+    ofgl::BlendScope blend(ofgl::BlendScope::Premultiplied);
+    const ofStyle& st = ofGetStyle();
+    const float a = std::clamp(st.a / 255.0f, 0.0f, 1.0f);
+    glColor4f(std::clamp(st.r / 255.0f, 0.0f, 1.0f) * a, std::clamp(st.g / 255.0f, 0.0f, 1.0f) * a,
+              std::clamp(st.b / 255.0f, 0.0f, 1.0f) * a, a);
+    texture_.drawQuadTexels(x, y, region.width, region.height, region.x, region.y);
     ofgl::applyColor();
 }
 

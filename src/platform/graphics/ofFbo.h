@@ -35,6 +35,17 @@ public:
     // The layer drawn upright into the rectangle, premultiplied blending.
     void draw(float x, float y, float w, float h) const;
     void draw(float x, float y) const { draw(x, y, getWidth(), getHeight()); }
+    // The part of the layer inside `region` (layer pixels, whole numbers)
+    // drawn 1:1 at the same place, unfiltered, premultiplied blending: over
+    // a target of the layer's size, what draw(0, 0, w, h) shows there, at a
+    // fraction of the cost when the region is small. An empty region draws
+    // nothing.
+    void drawRegion(const ofRectangle& region) const { drawRegion(region, region.x, region.y); }
+    // The same part of the layer placed with its top left at (x, y).
+    void drawRegion(const ofRectangle& region, float x, float y) const;
+    // Clears the part of the layer inside `region` (layer pixels, whole
+    // numbers) to transparent; between begin() and end().
+    void clearRegion(const ofRectangle& region);
     // RGBA, top row first, straight (un-premultiplied) alpha.
     void readToPixels(ofPixels& pixels, int attachmentPoint = 0) const;
 
@@ -42,6 +53,8 @@ public:
     float getHeight() const { return static_cast<float>(height_); }
     const ofTexture& getTexture() const { return texture_; }
     ofTexture& getTexture() { return texture_; }
+    // The GL framebuffer name, for readers of the layer (0 when not allocated).
+    GLuint getFramebuffer() const { return fbo_; }
 
 private:
     struct Saved;

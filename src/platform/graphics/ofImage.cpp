@@ -256,6 +256,10 @@ void ofImage_<PixelType>::uploadTexture() const {
     if (!textureDirty_) return;
     if (!texture_) texture_ = std::make_unique<ofTexture>();
     texture_->loadData(pixels_);
+    // An image without transparency covers what lies beneath it: no
+    // blending needed to draw it.
+    texture_->setOpaque(pixels_.getNumChannels() != 4 ||
+                        ofAllOpaque(pixels_.getData(), pixels_.getWidth() * pixels_.getHeight()));
     textureDirty_ = false;
 }
 

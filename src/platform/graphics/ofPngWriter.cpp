@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
-// The IDAT stream is one deflate block with the fixed Huffman codes. A
-// single block can be built run by run (cheap zero runs, matched content),
-// which libdeflate's whole-buffer API cannot do; libdeflate supplies the
-// checksums.
+// Transparent rows are coded by hand as long distance-1 matches in small
+// fixed-Huffman blocks, which costs almost nothing; libdeflate's matcher
+// would spend most of a frame on them. Rows with content are filtered and
+// compressed by libdeflate. Its whole-buffer output is a complete deflate
+// stream, so to carry on after it the writer walks its blocks to find where
+// the final one starts (its "final" bit is cleared) and where it ends, and
+// copies exactly those bits into the one zlib stream a PNG holds.
 
 namespace {
 
@@ -95,6 +101,22 @@ public:
             used_ -= 32;
         }
     }
+    // Appends `count` bits of `data` (LSB first), with the bit at `clear`
+    // (an index into those bits) forced to zero.
+    void copyBits(const unsigned char* data, std::size_t count, std::size_t clear) {
+        std::size_t i = 0;
+        for (; i + 32 <= count; i += 32) {
+            std::uint32_t word;
+            std::memcpy(&word, data + i / 8, 4);
+            if (clear >= i && clear < i + 32) word &= ~(1u << (clear - i));
+            put(word, 32);
+        }
+        for (; i < count; ++i) {
+            std::uint32_t bit = (data[i / 8] >> (i % 8)) & 1u;
+            if (i == clear) bit = 0;
+            put(bit, 1);
+        }
+    }
     void flush() {
         while (used_ > 0) {
             out_.push_back(static_cast<unsigned char>(acc_));
@@ -111,10 +133,15 @@ private:
 
 class FixedDeflater {
 public:
-    explicit FixedDeflater(std::vector<unsigned char>& out) : bits_(out), t_(tables()) {
-        bits_.put(1, 1);  // final block
+    explicit FixedDeflater(BitWriter& bits) : bits_(bits), t_(tables()) {}
+
+    void beginBlock(bool final) {
+        bits_.put(final ? 1 : 0, 1);
         bits_.put(1, 2);  // fixed Huffman codes
-        head_.fill(0);
+    }
+    void endBlock() {
+        const Code& eob = t_.literal[256];
+        bits_.put(eob.bits, eob.length);
     }
 
     void literal(unsigned char v) {
@@ -149,7 +176,8 @@ public:
         }
     }
 
-    // Greedy LZ77 over one contiguous segment; matches stay inside it.
+    // Greedy LZ77 over one contiguous segment; matches stay inside it. Only
+    // used when libdeflate's output cannot be taken over.
     void segment(const unsigned char* data, std::size_t size) {
         head_.fill(0);  // positions are segment-local
         std::size_t i = 0;
@@ -181,18 +209,404 @@ public:
         while (i < size) literal(data[i++]);
     }
 
-    void finish() {
-        const Code& eob = t_.literal[256];
-        bits_.put(eob.bits, eob.length);
-        bits_.flush();
+private:
+    static constexpr int kHashBits = 15;
+    BitWriter& bits_;
+    const FixedTables& t_;
+    std::array<std::uint32_t, 1u << kHashBits> head_{};
+};
+
+// Reads a raw deflate stream far enough to know its block boundaries: the
+// bit where the final block starts and the bit just after its end-of-block
+// code. Symbols are decoded but nothing is copied.
+class DeflateWalker {
+public:
+    struct Result {
+        bool ok = false;
+        std::size_t finalBlockBit = 0;
+        std::size_t endBit = 0;
+    };
+
+    Result walk(const unsigned char* data, std::size_t size) {
+        data_ = data;
+        size_ = size;
+        pos_ = 0;
+        Result r;
+        for (;;) {
+            const std::size_t blockStart = pos_;
+            std::uint32_t header;
+            if (!read(3, header)) return r;
+            const bool final = header & 1u;
+            const std::uint32_t type = header >> 1;
+            bool ok = false;
+            if (type == 0) ok = storedBlock();
+            else if (type == 1) ok = fixedBlock();
+            else if (type == 2) ok = dynamicBlock();
+            if (!ok) return r;
+            if (final) {
+                r.ok = true;
+                r.finalBlockBit = blockStart;
+                r.endBit = pos_;
+                return r;
+            }
+        }
     }
 
 private:
-    static constexpr int kHashBits = 15;
-    BitWriter bits_;
-    const FixedTables& t_;
-    std::array<std::uint32_t, 1u << kHashBits> head_;
+    static constexpr int kMaxBits = 15;
+
+    bool read(int count, std::uint32_t& value) {
+        if (pos_ + count > size_ * 8) return false;
+        value = static_cast<std::uint32_t>(peek() & ((1u << count) - 1u));
+        pos_ += count;
+        return true;
+    }
+    // The next 32 bits (zeros past the end).
+    std::uint32_t peek() const {
+        const std::size_t byte = pos_ / 8;
+        std::uint64_t v = 0;
+        if (byte + 8 <= size_) {
+            std::memcpy(&v, data_ + byte, 8);
+        } else {
+            for (std::size_t i = 0; byte + i < size_ && i < 8; ++i) v |= std::uint64_t(data_[byte + i]) << (8 * i);
+        }
+        return static_cast<std::uint32_t>(v >> (pos_ % 8));
+    }
+    // A canonical code: a direct table for codes up to kFastBits long, and
+    // the per-length counts and sorted symbols for the rare longer ones.
+    struct Huffman {
+        std::vector<std::uint16_t> fast;  // symbol << 4 | length; 0: longer or no code
+        int perLength[kMaxBits + 1] = {};
+        std::vector<std::uint16_t> sorted;
+    };
+    static constexpr int kFastBits = 10;
+
+    bool decode(const Huffman& h, int& symbol) {
+        const std::uint32_t bits = peek();
+        const std::uint16_t e = h.fast[bits & ((1u << kFastBits) - 1u)];
+        int length = e & 15;
+        if (length != 0) {
+            symbol = e >> 4;
+        } else {
+            // Bit by bit past the table, as codes are defined: MSB first.
+            int code = 0, first = 0, index = 0;
+            length = 0;
+            for (int len = 1; len <= kMaxBits; ++len) {
+                code |= (bits >> (len - 1)) & 1;
+                const int count = h.perLength[len];
+                if (code - count < first) {
+                    symbol = h.sorted[index + (code - first)];
+                    length = len;
+                    break;
+                }
+                index += count;
+                first = (first + count) << 1;
+                code <<= 1;
+            }
+            if (length == 0) return false;
+        }
+        if (pos_ + length > size_ * 8) return false;
+        pos_ += length;
+        return true;
+    }
+    static bool build(const std::uint8_t* lengths, int count, Huffman& h) {
+        h.fast.assign(std::size_t(1) << kFastBits, 0);
+        std::fill(std::begin(h.perLength), std::end(h.perLength), 0);
+        for (int i = 0; i < count; ++i) ++h.perLength[lengths[i]];
+        h.perLength[0] = 0;
+        int next[kMaxBits + 2] = {};
+        int offsets[kMaxBits + 2] = {};
+        int code = 0;
+        for (int len = 1; len <= kMaxBits; ++len) {
+            code = (code + h.perLength[len - 1]) << 1;
+            next[len] = code;
+            offsets[len + 1] = offsets[len] + h.perLength[len];
+        }
+        h.sorted.assign(static_cast<std::size_t>(offsets[kMaxBits + 1]), 0);
+        for (int sym = 0; sym < count; ++sym) {
+            const int len = lengths[sym];
+            if (len == 0) continue;
+            h.sorted[static_cast<std::size_t>(offsets[len]++)] = static_cast<std::uint16_t>(sym);
+            const std::uint32_t c = static_cast<std::uint32_t>(next[len]++);
+            if (c >= (1u << len)) return false;  // over-subscribed
+            if (len > kFastBits) continue;
+            const std::uint32_t reversed = reverseBits(c, len);
+            for (std::uint32_t fill = reversed; fill < h.fast.size(); fill += 1u << len)
+                h.fast[fill] = static_cast<std::uint16_t>(sym << 4 | len);
+        }
+        return true;
+    }
+    bool storedBlock() {
+        pos_ = (pos_ + 7) / 8 * 8;
+        std::uint32_t len, nlen;
+        if (!read(16, len) || !read(16, nlen) || (len ^ 0xffffu) != nlen) return false;
+        if (pos_ + std::size_t(len) * 8 > size_ * 8) return false;
+        pos_ += std::size_t(len) * 8;
+        return true;
+    }
+    bool fixedBlock() {
+        if (fixedLiteral_.fast.empty()) {
+            std::uint8_t lengths[320];
+            for (int i = 0; i < 144; ++i) lengths[i] = 8;
+            for (int i = 144; i < 256; ++i) lengths[i] = 9;
+            for (int i = 256; i < 280; ++i) lengths[i] = 7;
+            for (int i = 280; i < 288; ++i) lengths[i] = 8;
+            for (int i = 288; i < 320; ++i) lengths[i] = 5;
+            build(lengths, 288, fixedLiteral_);
+            build(lengths + 288, 30, fixedDistance_);
+        }
+        return symbols(fixedLiteral_, fixedDistance_);
+    }
+    bool dynamicBlock() {
+        std::uint32_t hlit, hdist, hclen;
+        if (!read(5, hlit) || !read(5, hdist) || !read(4, hclen)) return false;
+        hlit += 257;
+        hdist += 1;
+        hclen += 4;
+        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        std::uint8_t codeLengths[19] = {};
+        for (std::uint32_t i = 0; i < hclen; ++i) {
+            std::uint32_t v;
+            if (!read(3, v)) return false;
+            codeLengths[order[i]] = static_cast<std::uint8_t>(v);
+        }
+        if (!build(codeLengths, 19, lengthTable_)) return false;
+        std::uint8_t lengths[320] = {};
+        std::uint32_t n = 0;
+        while (n < hlit + hdist) {
+            int sym;
+            if (!decode(lengthTable_, sym)) return false;
+            std::uint32_t repeat = 0, extra = 0;
+            std::uint8_t value = 0;
+            if (sym < 16) {
+                lengths[n++] = static_cast<std::uint8_t>(sym);
+                continue;
+            } else if (sym == 16) {
+                if (n == 0 || !read(2, extra)) return false;
+                value = lengths[n - 1];
+                repeat = 3 + extra;
+            } else if (sym == 17) {
+                if (!read(3, extra)) return false;
+                repeat = 3 + extra;
+            } else {
+                if (!read(7, extra)) return false;
+                repeat = 11 + extra;
+            }
+            if (n + repeat > hlit + hdist) return false;
+            while (repeat--) lengths[n++] = value;
+        }
+        if (!build(lengths, static_cast<int>(hlit), literal_) ||
+            !build(lengths + hlit, static_cast<int>(hdist), distance_))
+            return false;
+        return symbols(literal_, distance_);
+    }
+    bool symbols(const Huffman& lit, const Huffman& dist) {
+        for (;;) {
+            int sym;
+            if (!decode(lit, sym)) return false;
+            if (sym < 256) continue;
+            if (sym == 256) return true;
+            const int l = sym - 257;
+            if (l >= 29) return false;
+            pos_ += kLengthExtra[l];
+            int d;
+            if (!decode(dist, d) || d >= 30) return false;
+            pos_ += kDistExtra[d];
+            if (pos_ > size_ * 8) return false;
+        }
+    }
+
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t pos_ = 0;
+    Huffman lengthTable_, literal_, distance_, fixedLiteral_, fixedDistance_;
 };
+
+// libpng's filter heuristic: the sum of the filtered bytes taken as signed
+// magnitudes; the smallest sum wins.
+inline unsigned magnitude(unsigned char v) { return v < 128 ? v : 256u - v; }
+
+
+// First and one-past-last non-zero byte, or an empty range.
+std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::size_t bytes) {
+    std::size_t first = 0;
+    for (std::uint64_t v; first + 8 <= bytes; first += 8) {
+        std::memcpy(&v, row + first, 8);
+        if (v) break;
+    }
+    while (first < bytes && row[first] == 0) ++first;
+    if (first == bytes) return {0, 0};
+    std::size_t last = bytes;
+    for (std::uint64_t v; last >= first + 8; last -= 8) {
+        std::memcpy(&v, row + last - 8, 8);
+        if (v) break;
+    }
+    while (row[last - 1] == 0) --last;
+    return {first, last};
+}
+
+// Writes filter byte and filtered row to `dst` (rowBytes + 1 bytes): SUB or
+// Paeth, whichever libpng's heuristic prefers. `above` is the row above (all
+// zeros for the first row) and `aboveSpan` its non-zero span. Outside the
+// span where this row or the one above holds anything (plus one pixel for
+// SUB's reach) every filter yields zeros, so only that span is computed.
+// Returns this row's non-zero span, which is the next row's `aboveSpan`.
+std::pair<std::size_t, std::size_t> filterRow(const unsigned char* row, const unsigned char* above,
+                                              std::pair<std::size_t, std::size_t> aboveSpan, std::size_t rowBytes,
+                                              std::size_t bpp, unsigned char* dst, unsigned char* scratch) {
+    const std::pair<std::size_t, std::size_t> own = nonZeroSpan(row, rowBytes);
+    std::pair<std::size_t, std::size_t> span = own;
+    if (aboveSpan.first != aboveSpan.second) {
+        if (span.first == span.second) span = aboveSpan;
+        else span = {std::min(span.first, aboveSpan.first), std::max(span.second, aboveSpan.second)};
+    }
+    std::size_t from = span.first - span.first % bpp;
+    std::size_t to = std::min(rowBytes, span.second + bpp);
+    if (span.first == span.second) from = to = 0;
+
+    unsigned char* sub = dst + 1;
+    unsigned char* paeth = scratch;
+    unsigned sumSub = 0, sumPaeth = 0;
+    std::size_t i = from;
+    for (; i < to && i < bpp; ++i) {  // no left neighbour: both filters see a = c = 0
+        const unsigned char s = row[i];
+        const unsigned char p = static_cast<unsigned char>(row[i] - above[i]);
+        sub[i] = s;
+        paeth[i] = p;
+        sumSub += magnitude(s);
+        sumPaeth += magnitude(p);
+    }
+    // Branch-free, so the compiler can run it over many bytes at once.
+    for (; i < to; ++i) {
+        const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        const unsigned s = static_cast<unsigned char>(row[i] - a);
+        const unsigned p = static_cast<unsigned char>(row[i] - predicted);
+        sub[i] = static_cast<unsigned char>(s);
+        paeth[i] = static_cast<unsigned char>(p);
+        sumSub += s < 128 ? s : 256 - s;
+        sumPaeth += p < 128 ? p : 256 - p;
+    }
+    std::memset(sub, 0, from);
+    std::memset(sub + to, 0, rowBytes - to);
+    if (sumPaeth < sumSub) {
+        dst[0] = 4;
+        std::memcpy(sub + from, paeth + from, to - from);
+    } else {
+        dst[0] = 1;
+    }
+    return own;
+}
+
+// A dynamic-Huffman block made for runs of zeros: a 258-byte copy of the
+// previous byte costs 2 bits, where the fixed codes spend 13. The code is
+// complete, as strict decoders demand: 285 (length 258) 1 bit, literal 0
+// 2 bits, end of block and lengths 3 and 4 6 bits, the other lengths 7 bits;
+// distance codes 0 and 1 1 bit each.
+class ZeroRunBlock {
+public:
+    ZeroRunBlock() {
+        std::uint8_t lengths[288] = {};
+        lengths[0] = 2;
+        lengths[256] = 6;
+        lengths[257] = 6;
+        lengths[258] = 6;
+        for (int s = 259; s <= 284; ++s) lengths[s] = 7;
+        lengths[285] = 1;
+        canonical(lengths, 286, literal_.data());
+        // Header: HLIT 29 (286 codes), HDIST 1 (2 codes), HCLEN 15 (19
+        // code-length codes), then the code-length code: eight symbols of
+        // 3 bits each (0, 1, 2, 6, 7, 16, 17, 18), a complete code.
+        std::uint8_t clLengths[19] = {};
+        for (int sym : {0, 1, 2, 6, 7, 16, 17, 18}) clLengths[sym] = 3;
+        Code cl[19];
+        canonical(clLengths, 19, cl);
+        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        header(29, 5);
+        header(1, 5);
+        header(15, 4);
+        for (int i = 0; i < 19; ++i) header(clLengths[order[i]], 3);
+        std::uint8_t all[288] = {};
+        std::memcpy(all, lengths, 286);
+        all[286] = 1;  // distance code 0
+        all[287] = 1;  // distance code 1
+        for (int i = 0; i < 288;) {
+            if (all[i] == 0) {
+                int run = 1;
+                while (i + run < 288 && all[i + run] == 0 && run < 138) ++run;
+                if (run >= 11) {
+                    header(cl[18].bits, cl[18].length);
+                    header(static_cast<std::uint32_t>(run - 11), 7);
+                    i += run;
+                    continue;
+                }
+                if (run >= 3) {
+                    header(cl[17].bits, cl[17].length);
+                    header(static_cast<std::uint32_t>(run - 3), 3);
+                    i += run;
+                    continue;
+                }
+            }
+            header(cl[all[i]].bits, cl[all[i]].length);
+            ++i;
+        }
+    }
+
+    // Writes one non-final block holding n zero bytes; `previousIsZero`
+    // says whether the byte before them is zero.
+    void write(BitWriter& bits, std::size_t n, bool previousIsZero) const {
+        bits.put(0, 1);  // not final
+        bits.put(2, 2);  // dynamic codes
+        for (const Code& c : header_) bits.put(c.bits, c.length);
+        if (n > 0 && !previousIsZero) {
+            bits.put(literal_[0].bits, literal_[0].length);
+            --n;
+        }
+        const Code& longest = literal_[285];
+        const std::uint32_t matchBits = longest.bits | (0u << longest.length);  // then distance code 0
+        while (n >= 258) {
+            bits.put(matchBits, longest.length + 1);
+            n -= 258;
+        }
+        if (n >= 3) {
+            int s = 28;
+            while (kLengthBase[s] > n) --s;
+            const Code& c = literal_[257 + s];
+            bits.put(c.bits | (static_cast<std::uint32_t>(n - kLengthBase[s]) << c.length), c.length + kLengthExtra[s]);
+            bits.put(0, 1);  // distance code 0: one byte back
+        } else {
+            while (n-- > 0) bits.put(literal_[0].bits, literal_[0].length);
+        }
+        bits.put(literal_[256].bits, literal_[256].length);
+    }
+
+private:
+    static void canonical(const std::uint8_t* lengths, int count, Code* codes) {
+        int perLength[16] = {};
+        for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
+        perLength[0] = 0;
+        int next[16] = {};
+        int code = 0;
+        for (int len = 1; len < 16; ++len) {
+            code = (code + perLength[len - 1]) << 1;
+            next[len] = code;
+        }
+        for (int i = 0; i < count; ++i) {
+            codes[i] = {0, lengths[i]};
+            if (lengths[i]) codes[i].bits = reverseBits(static_cast<std::uint32_t>(next[lengths[i]]++), lengths[i]);
+        }
+    }
+    void header(std::uint32_t bits, int length) { header_.push_back({bits, static_cast<std::uint8_t>(length)}); }
+
+    std::array<Code, 288> literal_{};
+    std::vector<Code> header_;
+};
+
+const ZeroRunBlock& zeroRunBlock() {
+    static const ZeroRunBlock block;
+    return block;
+}
 
 bool rowIsZero(const unsigned char* row, std::size_t bytes) {
     std::size_t i = 0;
@@ -229,6 +643,33 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned 
     putBigEndian(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + typeAt, size + 4)));
 }
 
+
+// Per-thread buffers and compressor, kept from frame to frame.
+struct Scratch {
+    std::vector<unsigned char> filtered, paeth, compressed, zeroRow;
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
+        libdeflate_alloc_compressor(6), libdeflate_free_compressor};
+    DeflateWalker walker;
+};
+
+Scratch& scratchForThisThread() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// Compresses the filtered band with libdeflate and appends its blocks to the
+// stream as non-final ones; false when that could not be done.
+bool compressInto(Scratch& s, BitWriter& bits) {
+    if (!s.compressor) return false;
+    s.compressed.resize(libdeflate_deflate_compress_bound(s.compressor.get(), s.filtered.size()));
+    const std::size_t size = libdeflate_deflate_compress(s.compressor.get(), s.filtered.data(), s.filtered.size(),
+                                                         s.compressed.data(), s.compressed.size());
+    if (size == 0) return false;
+    const DeflateWalker::Result r = s.walker.walk(s.compressed.data(), size);
+    if (!r.ok) return false;
+    bits.copyBits(s.compressed.data(), r.endBit, r.finalBlockBit);
+    return true;
+}
 }  // namespace
 
 bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t height, std::size_t channels,
@@ -242,6 +683,7 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
         default: return false;
     }
     const std::size_t rowBytes = width * channels;
+    Scratch& scratch = scratchForThisThread();
 
     std::vector<unsigned char> idat;
     idat.reserve(64 * 1024);
@@ -249,36 +691,48 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
     idat.push_back(0x01);  // no dictionary, check bits
     std::uint32_t adler = 1;
     {
-        FixedDeflater deflater(idat);
-        std::vector<unsigned char> segment;
+        BitWriter bits(idat);
+        FixedDeflater fixed(bits);
         bool previousZero = false;
         bool started = false;
         std::size_t y = 0;
         while (y < height) {
             const bool zero = rowIsZero(pixels + y * rowBytes, rowBytes);
             std::size_t end = y + 1;
-            while (end < height && rowIsZero(pixels + end * rowBytes, rowBytes) == zero) ++end;
             if (zero) {
+                while (end < height && rowIsZero(pixels + end * rowBytes, rowBytes)) ++end;
                 const std::size_t n = (end - y) * (rowBytes + 1);  // filter byte 0 + zero pixels
-                deflater.zeroRun(n, started && previousZero);
+                zeroRunBlock().write(bits, n, started && previousZero);
                 adler = adlerOfZeros(adler, n);
                 previousZero = true;
             } else {
-                segment.resize((end - y) * (rowBytes + 1));
-                unsigned char* dst = segment.data();
+                while (end < height && !rowIsZero(pixels + end * rowBytes, rowBytes)) ++end;
+                const std::size_t bandBytes = (end - y) * (rowBytes + 1);
+                scratch.filtered.resize(bandBytes);
+                scratch.paeth.resize(rowBytes);
+                scratch.zeroRow.assign(rowBytes, 0);
+                // The row above a band is transparent (or there is none).
+                const unsigned char* above = scratch.zeroRow.data();
+                std::pair<std::size_t, std::size_t> aboveSpan{0, 0};
                 for (std::size_t r = y; r < end; ++r) {
-                    *dst++ = 0;  // filter: none
-                    std::memcpy(dst, pixels + r * rowBytes, rowBytes);
-                    dst += rowBytes;
+                    aboveSpan = filterRow(pixels + r * rowBytes, above, aboveSpan, rowBytes, channels,
+                                          scratch.filtered.data() + (r - y) * (rowBytes + 1), scratch.paeth.data());
+                    above = pixels + r * rowBytes;
                 }
-                deflater.segment(segment.data(), segment.size());
-                adler = static_cast<std::uint32_t>(libdeflate_adler32(adler, segment.data(), segment.size()));
-                previousZero = segment.back() == 0;
+                adler = static_cast<std::uint32_t>(libdeflate_adler32(adler, scratch.filtered.data(), bandBytes));
+                if (!compressInto(scratch, bits)) {
+                    fixed.beginBlock(false);
+                    fixed.segment(scratch.filtered.data(), bandBytes);
+                    fixed.endBlock();
+                }
+                previousZero = scratch.filtered.back() == 0;
             }
             started = true;
             y = end;
         }
-        deflater.finish();
+        fixed.beginBlock(true);
+        fixed.endBlock();
+        bits.flush();
     }
     putBigEndian(idat, adler);
 

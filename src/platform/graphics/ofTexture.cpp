@@ -1,5 +1,9 @@
 #include "ofTexture.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include <optional>
 #include <utility>
 
@@ -162,10 +166,75 @@ void ofTexture::drawQuad(float x, float y, float w, float h) const {
     if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
+void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, float sy) const {
+    if (id_ == 0 || width_ == 0 || height_ == 0) return;
+    BindingGuard binding;
+    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
+    GLint envMode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+    const float s0 = sx / W, s1 = (sx + w) / W;
+    float t0 = sy / H, t1 = (sy + h) / H;
+    if (bottomUp_) {
+        t0 = 1.0f - t0;
+        t1 = 1.0f - t1;
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x, y);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x + w, y);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x, y + h);
+    glEnd();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
+}
+
 void ofTexture::draw(float x, float y, float w, float h) const {
     if (id_ == 0) return;
+    if (opaque_ && ofGetStyle().a >= 255) {
+        const GLboolean blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
+        ofgl::applyColor();
+        const bool oneToOne = w == static_cast<float>(width_) && h == static_cast<float>(height_) &&
+                              x == std::floor(x) && y == std::floor(y);
+        if (oneToOne) drawQuadTexels(x, y, w, h, 0, 0);
+        else drawQuad(x, y, w, h);
+        if (blending) glEnable(GL_BLEND);
+        return;
+    }
     std::optional<ofgl::BlendScope> blend;
     if (ofGetStyle().smoothing) blend.emplace(ofgl::BlendScope::Alpha);
     ofgl::applyColor();
     drawQuad(x, y, w, h);
+}
+
+bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount) {
+    std::size_t i = 0;
+    constexpr std::uint64_t kAlpha = 0xff000000ff000000ull;  // little-endian RGBA pairs
+    std::uint64_t all = kAlpha;
+    for (; i + 2 <= pixelCount; i += 2) {
+        std::uint64_t v;
+        std::memcpy(&v, rgba + i * 4, 8);
+        all &= v;
+        if ((i & 1023) == 0 && (all & kAlpha) != kAlpha) return false;
+    }
+    if ((all & kAlpha) != kAlpha) return false;
+    for (; i < pixelCount; ++i) {
+        if (rgba[i * 4 + 3] != 255) return false;
+    }
+    return true;
 }

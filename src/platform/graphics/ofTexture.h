@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+
 #include "ofPixels.h"
 
 // A GL texture owned by this object (deleted with it). Needs a current GL
@@ -36,10 +38,17 @@ public:
     // Texture whose first row in memory is the bottom of the picture (a
     // layer's colour buffer); draw() flips it upright.
     void setBottomUp(bool bottomUp) { bottomUp_ = bottomUp; }
+    // Every texel has alpha 1 (a video picture): drawn with an opaque colour
+    // it covers what lies beneath whatever the blending, so draw() skips
+    // blending, and samples without filtering when drawn 1:1.
+    void setOpaque(bool opaque) { opaque_ = opaque; }
     bool isBottomUp() const { return bottomUp_; }
 
     // Draws the quad with whatever blend state is in force (callers set it).
     void drawQuad(float x, float y, float w, float h) const;
+    // The texels of the rectangle (sx, sy, w, h) (rows counted from the
+    // image's top) drawn 1:1 at (x, y), sampled without filtering.
+    void drawQuadTexels(float x, float y, float w, float h, float sx, float sy) const;
 
 private:
     GLuint id_ = 0;
@@ -47,4 +56,8 @@ private:
     int height_ = 0;
     int internalFormat_ = GL_RGBA;
     bool bottomUp_ = false;
+    bool opaque_ = false;
 };
+
+// Whether every pixel of the RGBA bytes has alpha 255.
+bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount);

@@ -1,0 +1,138 @@
+// PNG size and encoding time over the frames of two renders as the program
+// draws them: the default caption and a lower third (Position 120, 880).
+// Each frame's layer is encoded by the program's writer and, for reference,
+// by libpng at compression level 6 with its adaptive filters. Encoding runs
+// on the calling thread, so pinning the process to one core (taskset -c 0)
+// gives the one-core figure; the median processor time of the encoding
+// thread is printed too. With a folder argument every layer is also
+// kept there as raw RGBA (frame-NNNN-<render>.rgba) for offline study.
+
+#include <png.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofApp.h"
+#include "ofAppTestDriver.h"
+#include "ofPngWriter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// This thread's processor time: what encoding costs on one core, whatever
+// else the machine is busy with.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::size_t libpngSize(const ofPixels& px) {
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return 0;
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* v = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        [](png_structp) {});
+    png_set_compression_level(png, 6);
+    png_set_IHDR(png, info, px.getWidth(), px.getHeight(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::size_t y = 0; y < px.getHeight(); ++y)
+        png_write_row(png, const_cast<unsigned char*>(px.getData() + y * px.getWidth() * 4));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out.size();
+}
+
+struct Totals {
+    std::size_t ours = 0, reference = 0;
+    std::vector<double> encodeMs, encodeCpuMs;
+};
+
+Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::string& dumpDir) {
+    std::string pattern = (fs::temp_directory_path() / "quorlex-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    const std::string root = pattern;
+    fs::create_directories(root + "/bin");
+    fs::create_directories(root + "/Resources/data");
+    fs::copy_file(QUORLEX_TEST_FONT, root + "/Resources/data/DIN Alternate Bold.ttf");
+
+    Totals totals;
+    {
+        auto app = std::make_shared<ofApp>();
+        ofAppTestDriver::Options options;
+        options.workingDirectory = root + "/bin";
+        ofAppTestDriver driver(app, options);
+        driver.setup();
+        if (position.x >= 0) app->positionSlider = position;  // negative: keep the start-up position
+        app->animationPhase = 1;
+        app->revealedPoints = 0;
+        const int frames = (int(app->inIntervalSlider) + int(app->showIntervalSlider) + int(app->outIntervalSlider)) / 30 + 1;
+        ofPixels layer;
+        std::vector<unsigned char> encoded;
+        for (int f = 0; f < frames; ++f) {
+            driver.frame(1);
+            app->captionFbo.readToPixels(layer);
+            const auto t0 = Clock::now();
+            const double c0 = threadCpuMs();
+            ofEncodePng(layer.getData(), layer.getWidth(), layer.getHeight(), 4, encoded);
+            totals.encodeCpuMs.push_back(threadCpuMs() - c0);
+            totals.encodeMs.push_back(ms(Clock::now() - t0));
+            totals.ours += encoded.size();
+            totals.reference += libpngSize(layer);
+            if (!dumpDir.empty()) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/frame-%04d-%s.rgba", f, label.c_str());
+                std::ofstream(dumpDir + name, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(layer.getData()), std::streamsize(layer.size()));
+            }
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return totals;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dumpDir = argc > 1 ? argv[1] : "";
+    struct Case {
+        const char* label;
+        ofVec2f position;
+    } cases[] = {{"default", {-1, -1}}, {"lower-third", {120, 880}}};
+    std::printf("%-12s %8s %12s %12s %7s %9s %9s %9s\n", "render", "frames", "ours bytes", "libpng-6", "ratio",
+                "median ms", "max ms", "cpu ms");
+    for (const Case& c : cases) {
+        Totals t = renderAndMeasure(c.label, c.position, dumpDir);
+        std::vector<double> sorted = t.encodeMs;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<double> cpu = t.encodeCpuMs;
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%-12s %8zu %12zu %12zu %7.3f %9.2f %9.2f %9.2f  (targets: ratio <= 1.15, <= 6 ms)\n", c.label,
+                    sorted.size(), t.ours, t.reference, double(t.ours) / double(t.reference), sorted[sorted.size() / 2],
+                    sorted.back(), cpu[cpu.size() / 2]);
+    }
+    return 0;
+}
