@@ -18,6 +18,7 @@ std::array<ofVec2f, 4> logoBlobCorners(const float* seeds);
 // Moves every noise input on by 0.01: the sum is formed in double precision
 // and rounded to the nearest float, so a large seed eventually stops moving.
 void advanceNoiseSeeds(float* seeds, int count);
+// The whole array, its length taken from its type.
 template <int N>
 void advanceNoiseSeeds(float (&seeds)[N]) {
     advanceNoiseSeeds(seeds, N);
