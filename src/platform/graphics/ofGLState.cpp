@@ -1,10 +1,6 @@
 #include "ofGLState.h"
 
-#include <GL/glx.h>
-
 namespace ofgl {
-
-bool hasCurrentContext() { return glXGetCurrentContext() != nullptr; }
 
 BlendState BlendState::capture() {
     BlendState s;
