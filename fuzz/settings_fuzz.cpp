@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the settings document: as a file's text (parse, a
 // load walk over a panel-like group, writing the text back) and as a value
-// text (a save walk into an empty document). Neither may crash or leak, and
-// every text written must parse again.
+// text (a save walk into an empty document). Neither may crash or leak, every
+// text written must parse again, and load-and-save runs reach a fixed point
+// by the second save. Inputs that start with a marker byte are turned into
+// deep nestings and long tokens instead, which the input length limit alone
+// would never reach.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 
 #include "ofLog.h"
 #include "ofParameter.h"
+#include "SettingsTextLimits.h"
 #include "ofXml.h"
 
 namespace {
@@ -37,10 +41,51 @@ struct Parameters {
     }
 };
 
+// A save refuses a text beyond the size limit, so only the others must parse.
 void mustParse(const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty() || text.size() > kSettingsMaxBytes) return;
     ofXml again;
     if (!again.loadFromBuffer(text)) std::abort();
+}
+
+// One start-up load and exit save of the panel-like group over `text`.
+std::string loadAndSave(const std::string& text) {
+    Parameters parameters;
+    ofXml xml;
+    xml.loadFromBuffer(text);
+    xml.deserialize(parameters.group);
+    xml.serialize(parameters.group);
+    return xml.toString();
+}
+
+const unsigned char kGenerate = 0xFE;
+
+// A document nested `depth` levels deep around one token of `length` bytes
+// (a comment, an attribute value, a text, a CDATA section or an element
+// name), with the input's remaining bytes inside.
+std::string generated(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return std::string();
+    const int depth = ((data[1] << 8) | data[2]) % 600;
+    // Lengths spread over the powers of two up to half the size limit (the
+    // parser's slow scan of long tokens keeps longer ones from paying off),
+    // and one just past the limit.
+    const int bits = data[3] % 20;
+    const std::size_t length = bits == 19 ? kSettingsMaxBytes + 1 : (std::size_t(1) << bits) + data[4];
+    const std::string filler(reinterpret_cast<const char*>(data + 5), size - 5);
+    const std::string long_(length, 'x');
+    std::string token;
+    switch (data[4] % 5) {
+        case 0: token = "<!--" + long_ + "-->"; break;
+        case 1: token = "<e a=\"" + long_ + "\"/>"; break;
+        case 2: token = long_; break;
+        case 3: token = "<![CDATA[" + long_ + "]]>"; break;
+        default: token = "<" + long_ + "/>"; break;
+    }
+    std::string text = "<group>";
+    for (int i = 0; i < depth; ++i) text += "<Name>";
+    text += filler + token;
+    for (int i = 0; i < depth; ++i) text += "</Name>";
+    return text + "</group>";
 }
 
 }  // namespace
@@ -51,7 +96,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string bytes = size > 0 && data[0] == kGenerate
+                                  ? generated(data, size)
+                                  : std::string(reinterpret_cast<const char*>(data), size);
 
     {
         Parameters parameters;
@@ -64,13 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mustParse(xml.toString());
     }
     {
+        // Start-up and exit, three runs: the second and third files agree.
+        const std::string first = loadAndSave(bytes.substr(0, bytes.find('\0')));
+        const std::string second = loadAndSave(first);
+        if (loadAndSave(second) != second) std::abort();
+    }
+    {
         Parameters parameters;
         parameters.name.setWithoutEventNotifications(bytes);
         ofXml xml;
         xml.serialize(parameters.group);
         const std::string text = xml.toString();
+        mustParse(text);
         ofXml back;
-        if (!back.loadFromBuffer(text)) std::abort();
+        back.loadFromBuffer(text);
         back.deserialize(parameters.group);
     }
     return 0;

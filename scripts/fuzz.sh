@@ -22,6 +22,6 @@ for target in $TARGETS; do
     seeds=("$ROOT/fuzz/seeds/$target")
   fi
   echo "fuzzing $target for ${FUZZ_SECONDS}s"
-  "$FUZZ_BUILD_DIR/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -detect_leaks=1 -max_len=4096 \
+  "$FUZZ_BUILD_DIR/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -detect_leaks=1 -max_len=65536 \
     -print_final_stats=0 -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}"
 done

@@ -117,6 +117,7 @@ void ofApp::setup() {
     isRecording = false;
 
     gui.loadFromFile(ofToDataPath(kSettingsFile));
+    takeSettingsReports();
     setName(nameLabel);
     setAffiliation(affiliationLabel);
     showGui = true;
@@ -150,6 +151,8 @@ void ofApp::setAffiliation(std::string affiliation) {
 
 
 void ofApp::update() {
+    // The panel's load and save icons may have something to say.
+    takeSettingsReports();
     fpsSlider = truncToInt(ofGetFrameRate());
 
     captionFbo.begin();
@@ -310,4 +313,9 @@ void ofApp::draw() {
 void ofApp::exit() {
     std::cout << "Bye" << '\n' << std::flush;
     gui.saveToFile(ofToDataPath(kSettingsFile));
+    takeSettingsReports();
+}
+
+void ofApp::takeSettingsReports() {
+    for (std::string& line : gui.takeSettingsReports()) messageLog.push_back(std::move(line));
 }

@@ -40,6 +40,8 @@ public:
     void startRecording();
     void setName(std::string name);
     void setAffiliation(std::string affiliation);
+    // Moves the panel's lines about the settings file into the message log.
+    void takeSettingsReports();
 
     ofxPanel gui;
     ofxSlider<int> fpsSlider;

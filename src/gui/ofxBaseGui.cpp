@@ -1,6 +1,7 @@
 #include "ofxBaseGui.h"
 
 #include "ofAppRunner.h"
+#include "ofFileUtils.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofXml.h"
@@ -35,8 +36,19 @@ void ofxBaseGui::saveToFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
+    const auto* xml = dynamic_cast<const ofXml*>(serializer.get());
+    const std::string unreadable = xml ? xml->loadProblem() : std::string();
     saveTo(*serializer);
-    serializer->save(filename);
+    const bool saved = serializer->save(filename);
+    const std::string shown = ofToDataPath(filename, true);
+    if (xml && !xml->keptAs().empty()) {
+        reportSettings("settings file " + shown + " could not be read (" + unreadable + "); kept it as " +
+                       ofFilePath::getFileName(xml->keptAs()));
+    }
+    if (!saved) {
+        reportSettings("could not save settings file " + shown + ": " +
+                       (xml ? xml->saveProblem() : std::string("the file could not be written")));
+    }
 }
 
 void ofxBaseGui::loadFromFile(const std::string& filename) {
@@ -45,7 +57,24 @@ void ofxBaseGui::loadFromFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
+    if (const auto* xml = dynamic_cast<const ofXml*>(serializer.get())) {
+        if (!xml->loadProblem().empty()) {
+            reportSettings("settings file " + ofToDataPath(filename, true) + " could not be read (" +
+                           xml->loadProblem() + "); the panel keeps its values");
+        }
+    }
     loadFrom(*serializer);
+}
+
+void ofxBaseGui::reportSettings(const std::string& line) {
+    ofLogError("ofxGui") << line;
+    settingsReports_.push_back(line);
+}
+
+std::vector<std::string> ofxBaseGui::takeSettingsReports() {
+    std::vector<std::string> lines;
+    lines.swap(settingsReports_);
+    return lines;
 }
 
 void ofxBaseGui::saveTo(ofBaseSerializer& s) { s.serialize(getParameter()); }

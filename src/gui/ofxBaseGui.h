@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofBaseFileSerializer.h"
 #include "ofBaseSerializer.h"
@@ -52,6 +53,11 @@ public:
     // from the document.
     void loadFromFile(const std::string& filename);
     virtual void saveTo(ofBaseSerializer& serializer);
+    // What the operator must hear about the settings file since the last
+    // call: a file that could not be read, where it was kept before being
+    // replaced, a save that wrote nothing. Each line was also logged as an
+    // error of "ofxGui" (standard error).
+    std::vector<std::string> takeSettingsReports();
     virtual void loadFrom(ofBaseSerializer& serializer);
 
     virtual bool mousePressed(ofMouseEventArgs& args);
@@ -90,6 +96,9 @@ private:
     bool onMouseReleased(ofMouseEventArgs& args);
     bool onMouseScrolled(ofMouseEventArgs& args);
 
+    void reportSettings(const std::string& line);
+
+    std::vector<std::string> settingsReports_;
     ofxBaseGui* parent_ = nullptr;
     bool drawn_ = false;
     std::uint64_t lastDrawnFrame_ = 0;

@@ -23,22 +23,68 @@ std::size_t countParentSteps(const std::string& path) {
     return count;
 }
 
-// Text and CDATA below the node at every depth, in document order; comments
-// and processing instructions contribute nothing.
-void appendInnerText(const Node* node, std::string& out) {
+// Whitespace with a line break, standing in an element that also holds
+// markup, is what the writer's layout put there (a line break and the
+// indentation before a tag, a comment or a processing instruction). It is not
+// part of the value: read back, it would grow the value with every save.
+bool isLayoutText(const Node* node) {
+    if (node->nodeType() != Node::TEXT_NODE) return false;
+    const std::string& data = node->nodeValue();
+    return data.find('\n') != std::string::npos && data.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+bool holdsMarkup(const Node* node) {
     for (const Node* child = node->firstChild(); child; child = child->nextSibling()) {
         switch (child->nodeType()) {
+            case Node::ELEMENT_NODE:
+            case Node::COMMENT_NODE:
+            case Node::PROCESSING_INSTRUCTION_NODE:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+// Text and CDATA below the node at every depth, in document order, less the
+// writer's layout; comments and processing instructions contribute nothing.
+// Walked with a stack of its own, so no depth of a document can exhaust the
+// thread's stack.
+void appendInnerText(const Node* node, std::string& out) {
+    struct Level {
+        const Node* next;
+        bool markup;
+    };
+    std::vector<Level> stack{{node->firstChild(), holdsMarkup(node)}};
+    while (!stack.empty()) {
+        const Node* child = stack.back().next;
+        if (!child) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back().next = child->nextSibling();
+        const bool markup = stack.back().markup;
+        switch (child->nodeType()) {
             case Node::TEXT_NODE:
+                if (!(markup && isLayoutText(child))) out += child->nodeValue();
+                break;
             case Node::CDATA_SECTION_NODE:
                 out += child->nodeValue();
                 break;
             case Node::ELEMENT_NODE:
-                appendInnerText(child, out);
+                stack.push_back({child->firstChild(), holdsMarkup(child)});
                 break;
             default:
                 break;
         }
     }
+}
+
+std::string innerText(const Node* node) {
+    std::string text;
+    appendInnerText(node, text);
+    return text;
 }
 
 }  // namespace
@@ -150,19 +196,37 @@ bool ofXml::setValue(const std::string& path, const std::string& value) {
         ofLogWarning(kModule) << "setValue(): path \"" << path << "\" doesn't exist";
         return false;
     }
+    // The element's value is its inner text. An unchanged value leaves the
+    // element exactly as it is; a changed one becomes the element's only
+    // text, where its first own text stood, and takes the place of every
+    // other text, CDATA section and child element that carried text.
+    // Comments, processing instructions and empty child elements stay.
+    if (innerText(target) == value && (target->firstChild() || value.empty())) return true;
     try {
-        Node* first = target->firstChild();
-        AutoPtr<Text> text;
-        if (!first) {
-            text = xmlDocument->createTextNode(value);
+        std::vector<Node*> replaced;
+        Node* place = nullptr;
+        for (Node* child = target->firstChild(); child; child = child->nextSibling()) {
+            switch (child->nodeType()) {
+                case Node::TEXT_NODE:
+                case Node::CDATA_SECTION_NODE:
+                    if (!place && !isLayoutText(child)) place = child;
+                    replaced.push_back(child);
+                    break;
+                case Node::ELEMENT_NODE:
+                    if (!innerText(child).empty()) replaced.push_back(child);
+                    break;
+                default:
+                    break;
+            }
+        }
+        AutoPtr<Text> text = xmlDocument->createTextNode(value);
+        if (place) {
+            target->insertBefore(text, place);
+        } else {
             target->appendChild(text);
-            return true;
         }
-        if (first->nodeType() == Node::TEXT_NODE) {
-            text = xmlDocument->createTextNode(value);
-            target->replaceChild(text, first);
-            return true;
-        }
+        for (Node* old : replaced) target->removeChild(old);
+        return true;
     } catch (const Poco::XML::DOMException&) {
         // A path in the attribute form names a node that takes no children.
     }

@@ -31,6 +31,16 @@ public:
     std::string toString() const;
     static std::string DOMErrorMessage(short code);
 
+    // What the last load found wrong with a file that exists (it could not
+    // be read or parsed, or is beyond the size and depth limits); empty after
+    // a load that succeeded or found no file.
+    const std::string& loadProblem() const { return loadProblem_; }
+    // Why the last save wrote nothing; empty after a save that wrote.
+    const std::string& saveProblem() const { return saveProblem_; }
+    // Where the last save kept a file that it replaced although it could not
+    // be read; empty when it kept nothing.
+    const std::string& keptAs() const { return keptAs_; }
+
     // Navigation and value writes.
     bool addChild(const std::string& name);
     bool setTo(const std::string& path);
@@ -61,6 +71,20 @@ private:
 
     // The document's text, or false when the writer gave up part way.
     bool writeDocument(std::string& out) const;
+    // Parses the text into a new document (empty on failure), with the
+    // reason of a failure in `lastParseError_`.
+    bool parseText(const std::string& text);
+    // Empties the document after a failed load.
+    void resetDocument();
+
+    std::string lastParseError_;
+    std::string loadProblem_;
+    std::string saveProblem_;
+    std::string keptAs_;
+    // The file (links followed) whose last load failed although it exists:
+    // a save must keep it before replacing it.
+    std::string unreadableFile_;
+    std::string unreadableReason_;
 };
 
 extern template std::string ofXml::getValue<std::string>(const std::string&, const std::string&) const;

@@ -112,19 +112,31 @@ TEST(XmlNavigation, MovesFollowTheRootRuleParentStepsAbsoluteAndRelativeLookups)
     }
 }
 
-TEST(XmlNavigation, SetValueReplacesOnlyALeadingTextNode) {
+// A written value is the element's whole text afterwards, wherever its old
+// text stood; markup that carries no text stays where it is.
+TEST(XmlNavigation, SetValueMakesTheValueTheElementsWholeText) {
     ofXml xml;
-    ASSERT_TRUE(xml.loadFromBuffer("<r><a>old<b/></a><e/><c><b/>t</c><d><!--x-->t</d></r>"));
+    ASSERT_TRUE(xml.loadFromBuffer(
+        "<r><a>old<b/></a><e/><c><b/>t</c><d><!--x-->t</d><m>a<!--x-->b<i>c</i><?p?></m><same><!--x-->v</same></r>"));
     LogCapture log;
     EXPECT_TRUE(xml.setValue("a", "new"));
     EXPECT_TRUE(xml.setValue("e", "added"));
-    EXPECT_FALSE(xml.setValue("c", "no"));
-    EXPECT_FALSE(xml.setValue("d", "no"));
+    EXPECT_TRUE(xml.setValue("c", "no"));
+    EXPECT_TRUE(xml.setValue("d", "no"));
+    EXPECT_TRUE(xml.setValue("m", "one"));
+    EXPECT_TRUE(xml.setValue("same", "v"));  // unchanged: left exactly as it was
     EXPECT_EQ(warnings(log), "");
     EXPECT_FALSE(xml.setValue("zz", "no"));
     EXPECT_EQ(warnings(log), "setValue(): path \"zz\" doesn't exist");
     EXPECT_EQ(xml.toString(),
-              "<r>\n\t<a>new<b/>\n\t</a>\n\t<e>added</e>\n\t<c>\n\t\t<b/>t</c>\n\t<d>\n\t\t<!--x-->t</d>\n</r>\n");
+              "<r>\n\t<a>new<b/>\n\t</a>\n\t<e>added</e>\n\t<c>\n\t\t<b/>no</c>\n\t<d>\n\t\t<!--x-->no</d>\n"
+              "\t<m>one<!--x-->\n\t\t<?p?>\n\t</m>\n\t<same>\n\t\t<!--x-->v</same>\n</r>\n");
+    for (const char* name : {"a", "c", "d", "m", "same"}) {
+        EXPECT_EQ(xml.getValue<std::string>(name, ""), std::string(name) == "a" ? "new"
+                                                           : std::string(name) == "m" ? "one"
+                                                           : std::string(name) == "same" ? "v" : "no")
+            << name;
+    }
 }
 
 TEST(XmlNavigation, GetValueReadsInnerTextOfTheFirstChildNamedSo) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ofAppGLFWWindow.h"
 #include "ofGLState.h"
 #include "ofLog.h"
 
@@ -52,9 +53,9 @@ ofFbo::ofFbo() = default;
 ofFbo::~ofFbo() { clear(); }
 
 void ofFbo::clear() {
-    if (!ofgl::hasCurrentContext()) saved_.reset();
+    if (!of_detail::hasCurrentContext()) saved_.reset();
     if (saved_) end();
-    if (fbo_ != 0 && ofgl::hasCurrentContext()) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_ != 0 && of_detail::hasCurrentContext()) glDeleteFramebuffers(1, &fbo_);
     fbo_ = 0;
     texture_.clear();
     width_ = height_ = 0;

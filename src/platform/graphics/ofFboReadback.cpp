@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ofAppGLFWWindow.h"
 #include "ofFbo.h"
 #include "ofGLState.h"
 #include "ofLog.h"
@@ -10,7 +11,7 @@
 ofFboReadback::ofFboReadback(std::size_t slots) : slots_(slots == 0 ? 1 : slots) {}
 
 ofFboReadback::~ofFboReadback() {
-    if (!ofgl::hasCurrentContext()) return;  // the context took the buffers with it
+    if (!of_detail::hasCurrentContext()) return;  // the context took the buffers with it
     GLint previous = 0;
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
     for (Slot& s : slots_) {
@@ -31,7 +32,7 @@ std::size_t ofFboReadback::freeSlots() const {
 }
 
 int ofFboReadback::read(const ofFbo& layer) {
-    if (!layer.isAllocated() || !ofgl::hasCurrentContext()) return -1;
+    if (!layer.isAllocated() || !of_detail::hasCurrentContext()) return -1;
     std::size_t index = 0;
     while (index < slots_.size() && slots_[index].busy) ++index;
     if (index == slots_.size()) return -1;
@@ -66,7 +67,7 @@ int ofFboReadback::read(const ofFbo& layer) {
 const unsigned char* ofFboReadback::map(int slot) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size() || !slots_[slot].busy) return nullptr;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (!ofgl::hasCurrentContext()) return nullptr;  // the window is gone, and the buffer with it
+    if (!of_detail::hasCurrentContext()) return nullptr;  // the window is gone, and the buffer with it
     GLint previous = 0;
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
@@ -83,7 +84,7 @@ const unsigned char* ofFboReadback::map(int slot) {
 void ofFboReadback::release(int slot) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (s.mapped && ofgl::hasCurrentContext()) {
+    if (s.mapped && of_detail::hasCurrentContext()) {
         GLint previous = 0;
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);

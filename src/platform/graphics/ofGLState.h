@@ -10,10 +10,6 @@
 
 namespace ofgl {
 
-// False once the window (and with it the GL context) is gone: objects that
-// outlive it, such as fonts kept in statics, then just forget their names.
-bool hasCurrentContext();
-
 // The drawing target stack: the window at the bottom, bound layers above.
 void pushLayerTarget(int width, int height);
 void popLayerTarget();

@@ -1,13 +1,12 @@
 #include "ofGraphics.h"
 
 #include <GL/glew.h>
-#include <GL/glx.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "ofAppGLFWWindow.h"
 #include "ofGLState.h"
 #include "ofPath.h"
 #include "ofPolyline.h"
@@ -163,12 +162,6 @@ void applyStyle() {
 }
 
 }  // namespace
-
-namespace ofgl {
-
-bool hasCurrentContext() { return glXGetCurrentContext() != nullptr; }
-
-}  // namespace ofgl
 
 namespace ofgl {
 
@@ -361,16 +354,12 @@ void ofScale(float x, float y, float z) {
 
 int ofGetViewportWidth() {
     if (!state().layers.empty()) return state().layers.back().width;
-    int w = 0, h = 0;
-    if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetFramebufferSize(window, &w, &h);
-    return w;
+    return of_detail::hasCurrentContext() ? of_detail::framebufferSize().width : 0;
 }
 
 int ofGetViewportHeight() {
     if (!state().layers.empty()) return state().layers.back().height;
-    int w = 0, h = 0;
-    if (GLFWwindow* window = glfwGetCurrentContext()) glfwGetFramebufferSize(window, &w, &h);
-    return h;
+    return of_detail::hasCurrentContext() ? of_detail::framebufferSize().height : 0;
 }
 
 void ofViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }

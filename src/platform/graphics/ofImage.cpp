@@ -2,7 +2,6 @@
 
 #include <FreeImage.h>
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ofAppGLFWWindow.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofPngWriter.h"
@@ -237,10 +237,10 @@ bool ofImage_<PixelType>::load(const std::string& path) {
     // A picture larger than a texture can be would not show at all; it is
     // drawn stretched to the window anyway, so a smaller copy loses nothing.
     GLint maxTexture = 0;
-    if (glfwGetCurrentContext()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (of_detail::hasCurrentContext()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     if (!ofLoadImage(pixels_, path, maxTexture)) return false;
     textureDirty_ = true;
-    if (glfwGetCurrentContext()) uploadTexture();
+    if (of_detail::hasCurrentContext()) uploadTexture();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "ofAppGLFWWindow.h"
 #include "ofGLState.h"
 
 namespace {
@@ -95,7 +96,7 @@ ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
 }
 
 void ofTexture::clear() {
-    if (id_ != 0 && ofgl::hasCurrentContext()) glDeleteTextures(1, &id_);
+    if (id_ != 0 && of_detail::hasCurrentContext()) glDeleteTextures(1, &id_);
     id_ = 0;
     width_ = height_ = 0;
 }

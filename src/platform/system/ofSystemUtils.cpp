@@ -3,8 +3,6 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <GLFW/glfw3.h>
-
 #include <memory>
 #include <utility>
 
@@ -66,7 +64,7 @@ using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 // the operator meant none of it for the application.
 void returnToApplicationWindow() {
     of_detail::discardQueuedInput();
-    if (GLFWwindow* window = of_detail::window()) glfwFocusWindow(window);
+    of_detail::focusWindow();
 }
 
 // Takes the keyboard focus the moment the dialog is on screen. Presenting

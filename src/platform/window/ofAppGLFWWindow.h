@@ -2,7 +2,9 @@
 
 // The one GLFW window and its OpenGL context, opened by ofSetupOpenGL. Its
 // callbacks turn raw input into deliveries on ofEvents(); the close button
-// goes to the running application's exit.
+// goes to the close handler (the main loop's: the running application's exit).
+
+#include <functional>
 
 struct GLFWwindow;
 
@@ -16,9 +18,25 @@ void closeWindow();
 GLFWwindow* window();
 bool windowShouldClose();
 void setWindowShouldClose(bool close);
-// Framebuffer size in pixels; the requested size while there is no window.
-int windowWidth();
-int windowHeight();
+
+// The window's framebuffer size in pixels, as the window layer last saw it;
+// the requested size while there is no window. Everything that needs the
+// window's size asks here.
+struct FramebufferSize {
+    int width = 0;
+    int height = 0;
+};
+FramebufferSize framebufferSize();
+
+// Whether this thread has the window's OpenGL context current. False on
+// other threads and once the window (and with it the context) is gone:
+// objects that outlive it, such as fonts kept in statics, then just forget
+// their GL names. Safe to ask at any time, even during static destruction.
+bool hasCurrentContext();
+
+// Gives the window the keyboard focus (after a dialog), if there is one.
+void focusWindow();
+
 void swapBuffers();
 void pollEvents();
 void applyVerticalSync(bool sync);
@@ -41,8 +59,11 @@ unsigned long nativeWindowId();
 // test driver injects its own and must not see the display's pointer.
 void setWindowInputEnabled(bool enabled);
 
-// What the close button does: asks the running application to exit (once)
-// and marks the window to close.
+// What the close button does: marks the window to close, then runs the
+// close handler.
 void windowCloseRequested();
+// The main loop sets this (to ask the running application to exit once); the
+// window itself knows nothing of applications.
+void setWindowCloseHandler(std::function<void()> handler);
 
 }  // namespace of_detail

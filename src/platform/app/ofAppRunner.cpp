@@ -71,8 +71,8 @@ void ofSetVerticalSync(bool sync) {
     of_detail::applyVerticalSync(sync);
 }
 
-int ofGetWidth() { return of_detail::windowWidth(); }
-int ofGetHeight() { return of_detail::windowHeight(); }
+int ofGetWidth() { return of_detail::framebufferSize().width; }
+int ofGetHeight() { return of_detail::framebufferSize().height; }
 std::uint64_t ofGetFrameNum() { return of_detail::frameClock().frameNum; }
 
 float ofGetElapsedTimef() {

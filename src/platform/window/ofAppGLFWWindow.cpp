@@ -3,13 +3,13 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
 #include "ofEvents.h"
 #include "ofGlfwInput.h"
 #include "ofLog.h"
-#include "ofMainLoop.h"
 #include "ofX11Native.h"
 
 namespace of_detail {
@@ -30,12 +30,18 @@ struct WindowState {
     double pointerX = 0, pointerY = 0;
     ofGlfwKeyTranslator keys;
     std::vector<ofDragInfo> pendingDrops;
+    std::function<void()> onCloseRequested;
 };
 
 WindowState& state() {
     static WindowState s;
     return s;
 }
+
+// Kept outside the window state: it is asked from other threads and from
+// destructors of statics, when that state may already be gone, and GLFW
+// must not be asked anything while it is not initialised.
+std::atomic<bool> glfwReady{false};
 
 void onError(int code, const char* description) {
     ofLogError("ofAppGLFWWindow") << "GLFW error " << code << ": " << (description ? description : "");
@@ -138,6 +144,7 @@ void openWindow(int width, int height, bool fullscreen) {
         ofLogFatalError("ofAppGLFWWindow") << "cannot open a window: no display";
         std::exit(EXIT_FAILURE);
     }
+    glfwReady = true;
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
@@ -152,6 +159,7 @@ void openWindow(int width, int height, bool fullscreen) {
     if (!s.handle) {
         ofLogFatalError("ofAppGLFWWindow") << "cannot create a " << width << "x" << height
                                             << " window with an OpenGL 2.1 context";
+        glfwReady = false;
         glfwTerminate();
         std::exit(EXIT_FAILURE);
     }
@@ -181,6 +189,7 @@ void closeWindow() {
     glfwDestroyWindow(s.handle);
     s.handle = nullptr;
     s.pendingDrops.clear();
+    glfwReady = false;
     glfwTerminate();
 }
 
@@ -192,8 +201,17 @@ void setWindowShouldClose(bool close) {
     if (state().handle) glfwSetWindowShouldClose(state().handle, close ? GLFW_TRUE : GLFW_FALSE);
 }
 
-int windowWidth() { return state().handle ? state().framebufferWidth : state().requestedWidth; }
-int windowHeight() { return state().handle ? state().framebufferHeight : state().requestedHeight; }
+FramebufferSize framebufferSize() {
+    const auto& s = state();
+    if (!s.handle) return {s.requestedWidth, s.requestedHeight};
+    return {s.framebufferWidth, s.framebufferHeight};
+}
+
+bool hasCurrentContext() { return glfwReady && glfwGetCurrentContext() != nullptr; }
+
+void focusWindow() {
+    if (state().handle) glfwFocusWindow(state().handle);
+}
 
 void swapBuffers() {
     if (state().handle) glfwSwapBuffers(state().handle);
@@ -240,7 +258,9 @@ unsigned long nativeWindowId() { return state().handle ? nativeWindowIdOf(state(
 
 void windowCloseRequested() {
     setWindowShouldClose(true);
-    if (AppSession* session = AppSession::current()) session->requestExit();
+    if (state().onCloseRequested) state().onCloseRequested();
 }
+
+void setWindowCloseHandler(std::function<void()> handler) { state().onCloseRequested = std::move(handler); }
 
 }  // namespace of_detail

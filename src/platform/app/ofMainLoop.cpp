@@ -64,6 +64,11 @@ void escapeListener(ofKeyEventArgs& key) {
     else setWindowShouldClose(true);
 }
 
+// The close button asks whichever application runs then to exit.
+void closeButtonPressed() {
+    if (AppSession* session = currentSession()) session->requestExit();
+}
+
 const int kEscapeOrder = OF_EVENT_ORDER_AFTER_APP + 100;
 
 }  // namespace
@@ -74,6 +79,7 @@ AppSession::AppSession(std::shared_ptr<ofBaseApp> app) : app_(std::move(app)) {
     previous_ = currentSession();
     currentSession() = this;
     frameClock().reset();
+    setWindowCloseHandler(closeButtonPressed);
 
     // The application's handlers, then the toolkit's Escape handling after
     // them; all go when the session detaches or ends.

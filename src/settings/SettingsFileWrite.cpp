@@ -1,0 +1,310 @@
+#include "SettingsFileWrite.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string errorText(int code) { return std::strerror(code); }
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Creates every missing folder above the path.
+bool makeFolders(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT) return false;
+    const std::string parent = folderOf(folder);
+    if (parent != folder && !makeFolders(parent)) return false;
+    return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+const char* const kTempInfix = ".tmp-";
+
+// Temporary files "<name>.tmp-<pid>-<n>" of a process that no longer runs,
+// or of this one (it saves one file at a time), are leftovers of a save that
+// was cut short.
+void removeLeftovers(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = name + kTempInfix;
+    std::vector<std::string> leftovers;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = entryName.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) continue;
+        if (rest.find_first_not_of("0123456789-") != std::string::npos) continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid <= 0) continue;
+        const bool gone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (gone || pid == ::getpid()) leftovers.push_back(folder + "/" + entryName);
+    }
+    ::closedir(dir);
+    for (const std::string& leftover : leftovers) ::unlink(leftover.c_str());
+}
+
+void syncFolder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+// Overwrites the file's bytes and then cuts it to the new length. Room for
+// the new text is claimed first, so a full disk fails before anything of the
+// old text is touched.
+SettingsWriteResult writeInPlace(const std::string& target, const std::string& bytes) {
+    SettingsWriteResult result;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.reason = errorText(errno);
+        return result;
+    }
+    bool ok = true;
+    if (!bytes.empty()) {
+        const int claim = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        if (claim != 0 && claim != EOPNOTSUPP && claim != EINVAL) {
+            errno = claim;
+            ok = false;
+        }
+    }
+    if (ok) ok = writeAll(fd, bytes.data(), bytes.size(), 0);
+    if (ok) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+    } else {
+        errno = error;
+    }
+    if (!ok) {
+        result.reason = errorText(errno);
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+enum class Replace { Done, Failed, UseInPlace };
+
+// The temporary-file-and-rename write. Answers UseInPlace, having left
+// nothing behind, when the new file could not carry the old one's owner and
+// group or the folder takes no new file.
+Replace writeByRename(const std::string& target, const std::string& bytes, const struct stat* old,
+                      bool linkedTo, std::string& reason) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folderOf(target);
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (old && (errno == EACCES || errno == EPERM)) return Replace::UseInPlace;
+        reason = errorText(errno);
+        if (!old && linkedTo && errno == ENOENT) reason = "it links to " + target + ", whose folder does not exist";
+        return Replace::Failed;
+    }
+    auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        reason = errorText(code);
+        return Replace::Failed;
+    };
+    if (old) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) return abandon(errno);
+        if ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return Replace::UseInPlace;
+        }
+        if (::fchmod(fd, old->st_mode & 07777) != 0) return abandon(errno);
+    }
+    if (!writeAll(fd, bytes.data(), bytes.size(), 0)) return abandon(errno);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        reason = errorText(code);
+        return Replace::Failed;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        reason = errorText(code);
+        return Replace::Failed;
+    }
+    syncFolder(folder);
+    return Replace::Done;
+}
+
+}  // namespace
+
+std::string settingsLinkTarget(const std::string& path, std::string& reason) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+        if (n < 0) {
+            reason = errorText(errno);
+            return std::string();
+        }
+        const std::string link(buffer.data(), static_cast<std::size_t>(n));
+        current = (!link.empty() && link[0] == '/') ? link : folderOf(current) + "/" + link;
+    }
+    reason = errorText(ELOOP);
+    return std::string();
+}
+
+SettingsWriteResult writeSettingsFile(const std::string& path, const std::string& bytes,
+                                      const std::function<bool(std::string& reason)>& beforeReplace) {
+    SettingsWriteResult result;
+    const std::string target = settingsLinkTarget(path, result.reason);
+    if (target.empty()) return result;
+    const std::string folder = folderOf(target);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        result.reason = errorText(errno);
+        return result;
+    }
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) {
+            result.reason = errorText(EISDIR);
+            return result;
+        }
+        if (!S_ISREG(old.st_mode)) {
+            result.reason = "not a regular file";
+            return result;
+        }
+        // Never replace what the user may not write, even though the folder
+        // would allow a rename over it.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            result.reason = errorText(errno);
+            return result;
+        }
+    } else if (target == path && !makeFolders(folder)) {
+        // Folders are only made for the settings file's own path, never for
+        // wherever a link points.
+        result.reason = errorText(errno);
+        return result;
+    }
+
+    if (exists && beforeReplace && !beforeReplace(result.reason)) return result;
+
+    removeLeftovers(folder, nameOf(target));
+
+    if (exists && old.st_nlink > 1) return writeInPlace(target, bytes);
+    switch (writeByRename(target, bytes, exists ? &old : nullptr, target != path, result.reason)) {
+        case Replace::Done:
+            result.written = true;
+            return result;
+        case Replace::Failed:
+            return result;
+        case Replace::UseInPlace:
+            break;
+    }
+    return writeInPlace(target, bytes);
+}
+
+std::string keepUnreadableSettingsFile(const std::string& path, std::string& reason) {
+    const std::string target = settingsLinkTarget(path, reason);
+    if (target.empty()) return std::string();
+    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
+        reason = errorText(errno);
+        return std::string();
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        reason = errorText(errno);
+        ::close(in);
+        return std::string();
+    }
+    // Beside the settings file's own name, where the operator looks for it.
+    std::string kept;
+    int out = -1;
+    for (int number = 0; number < 1000 && out < 0; ++number) {
+        kept = path + ".broken" + (number ? "." + std::to_string(number) : std::string());
+        out = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 0777) | 0600);
+        if (out < 0 && errno != EEXIST) break;
+    }
+    if (out < 0) {
+        reason = errorText(errno);
+        ::close(in);
+        return std::string();
+    }
+    bool ok = true;
+    off_t offset = 0;
+    char block[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(out, block, static_cast<std::size_t>(n), offset);
+        offset += n;
+    }
+    if (ok) ok = ::fsync(out) == 0;
+    const int code = errno;
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (!ok) {
+        ::unlink(kept.c_str());
+        reason = errorText(code);
+        return std::string();
+    }
+    syncFolder(folderOf(kept));
+    return kept;
+}
