@@ -26,7 +26,7 @@ int fadeAlpha(int timeline, int interval) {
 
 int traceStep(int total, int interval) {
     float q = static_cast<float>(total) / static_cast<float>(effectiveInterval(interval));
-    return truncToInt(q * 30.0f);
+    return truncToInt(q * static_cast<float>(kTimelineUnitsPerFrame));
 }
 
 int clampAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha); }
@@ -54,7 +54,8 @@ CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int
             frame.textAlpha = 255;
             // A timeline loaded from an edited settings file may sit at the
             // top of the int range; the count stops there instead of wrapping.
-            state.timeline = state.timeline > INT_MAX - 30 ? INT_MAX : state.timeline + 30;
+            state.timeline = state.timeline > INT_MAX - kTimelineUnitsPerFrame ? INT_MAX
+                                                                        : state.timeline + kTimelineUnitsPerFrame;
             if (state.timeline > effectiveInterval(timings.show)) {
                 state.phase = CAPTION_PHASE_OUT;
                 state.revealed = total;

@@ -1,9 +1,12 @@
 #pragma once
 
 // The caption's In / Show / Out / Hidden phase machine, one frame at a time.
-// Timeline units: one frame advances 30 of them. All quotients and products
-// are single-precision, evaluated in the order the names suggest, and
-// truncated toward zero.
+// All quotients and products are single-precision, evaluated in the order
+// the names suggest, and truncated toward zero.
+
+// Timeline units one frame advances: the trace step, the Show count and a
+// render's length are all measured in them.
+constexpr int kTimelineUnitsPerFrame = 30;
 
 enum CaptionPhase {
     CAPTION_PHASE_IN = 1,
@@ -28,7 +31,7 @@ int traceTimeline(int revealed, int total, int interval);
 // trunc(timeline / interval * 255); raw, so it may exceed 255 or go below 0.
 int fadeAlpha(int timeline, int interval);
 
-// trunc(total / interval * 30): outline points revealed or hidden per frame.
+// trunc(total / interval * kTimelineUnitsPerFrame): outline points revealed or hidden per frame.
 int traceStep(int total, int interval);
 
 // Colour components given to the renderer are clamped to the displayable range.

@@ -18,6 +18,11 @@ std::array<ofVec2f, 4> logoBlobCorners(const float* seeds);
 // Moves every noise input on by 0.01: the sum is formed in double precision
 // and rounded to the nearest float, so a large seed eventually stops moving.
 void advanceNoiseSeeds(float* seeds, int count);
+// The whole array, its length taken from its type.
+template <int N>
+void advanceNoiseSeeds(float (&seeds)[N]) {
+    advanceNoiseSeeds(seeds, N);
+}
 
 // The blob's colour for the phase: in Show its own colour, alpha included;
 // in In and Out its red, green and blue with the fade of the timeline value

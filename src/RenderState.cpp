@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "CaptionAnimation.h"
 
 long long renderLength(int in, int show, int out) {
     return static_cast<long long>(in) + static_cast<long long>(show) + static_cast<long long>(out);
@@ -20,8 +19,9 @@ RenderProgress renderProgress(int writtenFrames, int in, int show, int out) {
     p.measurable = length > 0;
     if (!p.measurable) return p;
     const float total = static_cast<float>(length);
-    p.percent = truncToInt(static_cast<float>(static_cast<long long>(writtenFrames) * 3000) / total);
-    p.barWidth = static_cast<float>(static_cast<long long>(writtenFrames) * 6000) / total;
+    const long long unitsWritten = static_cast<long long>(writtenFrames) * kTimelineUnitsPerFrame;
+    p.percent = truncToInt(static_cast<float>(unitsWritten * 100) / total);
+    p.barWidth = static_cast<float>(unitsWritten * kProgressBarWidth) / total;
     return p;
 }
 

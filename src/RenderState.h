@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "CaptionAnimation.h"
+
 // The state of a PNG-sequence render and the arithmetic around it: how long
 // a render is, when it ends, what the progress overlay shows, and how many of
 // its frames could not be written. Pure functions, no window needed.
 
-// Timeline units one frame covers.
-constexpr int kTimelineUnitsPerFrame = 30;
+// The overlay's progress bar at the full length, in pixels; it is centred
+// in the window.
+constexpr int kProgressBarWidth = 200;
 
 // In + Show + Out, summed wide: values from an edited settings file may be
 // anything.
@@ -26,7 +29,7 @@ int nextRecordFrame(int recordFrame);
 struct RenderProgress {
     bool measurable = false;  // the length is above 0; otherwise 0% and no bar
     int percent = 0;
-    float barWidth = 0.0f;  // 200 px at the full length
+    float barWidth = 0.0f;  // kProgressBarWidth at the full length
 };
 RenderProgress renderProgress(int writtenFrames, int in, int show, int out);
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "CaptionAnimation.h"
+#include "CaptionFonts.h"
 #include "CaptionOutline.h"
 #include "CaptionRegion.h"
 #include "LogoBlob.h"
@@ -18,7 +19,15 @@ const char* const kSettingsFile = "settings.xml";
 const char* const kDefaultAffiliation =
     "Pellimar Studio\nDepartment of Vostrel\nGraduate School of Quennard\nTarvesh Univeristy";
 const std::size_t kLogLines = 20;
+const int kLogFontSize = 12;
+// The affiliation's baseline below the caption origin.
+const float kAffiliationOffsetY = 50.0f;
 const float kCaptionRegionMargin = 4.0f;
+// The panel's distance from the window's top and right edges.
+const int kPanelMargin = 10;
+// The range of the "In Interval", "Show Interval" and "Out Interval" sliders.
+const int kIntervalMin = 1;
+const int kIntervalMax = 10000;
 
 // Every glyph contour of the name resampled to `count` points, in text
 // order. Both the point count of setName and each trace frame go through
@@ -84,12 +93,12 @@ void ofApp::setup() {
     const float h = controlHeight;
     const ofColor opaqueBlack(0, 0, 0, 255);
     const ofColor white(255, 255, 255, 255);
-    gui.setup("", kSettingsFile, 10, 10);
+    gui.setup("", kSettingsFile, kPanelMargin, kPanelMargin);
     gui.add(fpsSlider.setup("FPS", 60, 0, 200, w, h));
     gui.add(positionSlider.setup("Position", ofVec2f(0, 0), ofVec2f(0, 0), ofVec2f(W, H), w, h));
-    gui.add(inIntervalSlider.setup("In Interval", 1000, 1, 10000, w, h));
-    gui.add(showIntervalSlider.setup("Show Interval", 5000, 1, 10000, w, h));
-    gui.add(outIntervalSlider.setup("Out Interval", 1000, 1, 10000, w, h));
+    gui.add(inIntervalSlider.setup("In Interval", 1000, kIntervalMin, kIntervalMax, w, h));
+    gui.add(showIntervalSlider.setup("Show Interval", 5000, kIntervalMin, kIntervalMax, w, h));
+    gui.add(outIntervalSlider.setup("Out Interval", 1000, kIntervalMin, kIntervalMax, w, h));
     gui.add(loopToggle.setup("Loop", true, w, h));
     gui.add(savePngButton.setup("Save PNG", w, h));
     gui.add(renderButton.setup("Render", w, h));
@@ -104,11 +113,10 @@ void ofApp::setup() {
     gui.add(logoColor1Slider.setup("logo Color 1", white, opaqueBlack, white, w, h));
     gui.add(logoColor2Slider.setup("logo Color 2", white, opaqueBlack, white, w, h));
     gui.add(backgroundColorSlider.setup("Background Color", ofColor(55, 55, 55, 255), opaqueBlack, white, w, h));
-    gui.setPosition(W - gui.getWidth() - 10, 10);
+    gui.setPosition(W - gui.getWidth() - kPanelMargin, kPanelMargin);
 
-    nameFont.load(ofToDataPath(kFontFile), 64, true, true, true, 0.3f, 0);
-    affiliationFont.load(ofToDataPath(kFontFile), 18, true, true, true, 0.3f, 0);
-    logFont.load(ofToDataPath(kFontFile), 12, true, true, false, 0.3f, 0);
+    loadCaptionFonts(nameFont, affiliationFont, ofToDataPath(kFontFile));
+    logFont.load(ofToDataPath(kFontFile), kLogFontSize, true, true, false, kCaptionContourSimplification, 0);
 
     captionFbo.allocate(ofGetWidth(), ofGetHeight(), GL_RGBA, 0);
     resampleCount = 100;
@@ -173,11 +181,11 @@ void ofApp::update() {
         const int in = inIntervalSlider;
         const int out = outIntervalSlider;
         const std::array<ofVec2f, 4> blob1 = logoBlobCorners(noiseSeeds);
-        advanceNoiseSeeds(noiseSeeds, 100);
+        advanceNoiseSeeds(noiseSeeds);
         drawLogoBlob(blob1, logoBlobColor(animationPhase, logoColor1Slider, t, in, out));
         ofFill();
         const std::array<ofVec2f, 4> blob2 = logoBlobCorners(noiseSeeds + kLogoBlobSeedCount);
-        advanceNoiseSeeds(noiseSeeds, 100);
+        advanceNoiseSeeds(noiseSeeds);
         drawLogoBlob(blob2, logoBlobColor(animationPhase, logoColor2Slider, t, in, out));
         const CaptionRegion reach1 = logoBlobReach(blob1), reach2 = logoBlobReach(blob2);
         drawn.include(reach1.left, reach1.top, reach1.right, reach1.bottom);
@@ -216,7 +224,7 @@ void ofApp::update() {
 
     if (frame.content == CaptionFrame::Outlines) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
-        affiliationFont.drawString(affiliationString, 0, 50);
+        affiliationFont.drawString(affiliationString, 0, kAffiliationOffsetY);
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         // Each contour's revealed points as an open strip; all of them go
         // to the renderer as one stroked mesh, which draws exactly what one
@@ -229,13 +237,13 @@ void ofApp::update() {
             for (int k = 0; k < lengths[i]; ++k) drawn.include(points[k].x, points[k].y, points[k].x, points[k].y);
         }
         ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, kAffiliationOffsetY));
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         nameFont.drawString(nameString, 0, 0);
-        affiliationFont.drawString(affiliationString, 0, 50);
+        affiliationFont.drawString(affiliationString, 0, kAffiliationOffsetY);
         drawn.include(nameFont.getStringBoundingBox(nameString, 0, 0));
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, 50));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, kAffiliationOffsetY));
     }
 
     animationPhase = state.phase;
@@ -281,8 +289,8 @@ void ofApp::draw() {
         ofFill();
         ofSetColor(ofColor::white);
         if (progress.measurable) {
-            ofDrawRectangle(
-                ofRectangle(static_cast<float>(W / 2 - 100), static_cast<float>(H / 2 + 50), progress.barWidth, 20));
+            const float barLeft = static_cast<float>(W / 2 - kProgressBarWidth / 2);
+            ofDrawRectangle(ofRectangle(barLeft, static_cast<float>(H / 2 + 50), progress.barWidth, 20));
         }
         const std::string rendering = "Rendering..";
         const ofRectangle rbox = affiliationFont.getStringBoundingBox(rendering, 0, 0);

@@ -2,22 +2,11 @@
 #include <string>
 
 #include "CaptionAnimation.h"
+#include "CaptionFonts.h"
 #include "DropTypes.h"
 #include "ofApp.h"
 
 // Keyboard, mouse, text dialogs and dropped files.
-
-namespace {
-
-const int kNameFontSize = 64;
-const int kAffiliationFontSize = 18;
-const float kContourSimplification = 0.3f;
-
-void loadCaptionFont(ofTrueTypeFont& font, const std::string& path, int size) {
-    font.load(path, size, true, true, true, kContourSimplification, 0);
-}
-
-}  // namespace
 
 void ofApp::windowResized(int, int) {}
 
@@ -95,8 +84,7 @@ void ofApp::dragEvent(ofDragInfo dragInfo) {
         backgroundVideo.setLoopType(OF_LOOP_NORMAL);
         backgroundVideo.play();
     } else if (doesIncludeExtensions(path, captionFontExtensions())) {
-        loadCaptionFont(nameFont, path, kNameFontSize);
-        loadCaptionFont(affiliationFont, path, kAffiliationFontSize);
+        loadCaptionFonts(nameFont, affiliationFont, path);
         // The label may hold a name loaded from the settings since the last
         // setName, and that is the text the new outlines are built from.
         const std::string labelText = nameLabel;

@@ -4,9 +4,8 @@
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
-#include "ofXml.h"
 
-ofxBaseGui::ofxBaseGui() : serializer(std::make_shared<ofXml>()) {}
+ofxBaseGui::ofxBaseGui() = default;
 
 ofxBaseGui::~ofxBaseGui() = default;
 
@@ -26,8 +25,8 @@ std::string ofxBaseGui::getName() { return getParameter().getName(); }
 void ofxBaseGui::setName(const std::string& name) { getParameter().setName(name); }
 
 void ofxBaseGui::setPosition(float x, float y) {
-    b.x = x;
-    b.y = y;
+    shape_.x = x;
+    shape_.y = y;
 }
 
 void ofxBaseGui::saveToFile(const std::string& filename) {
@@ -36,18 +35,17 @@ void ofxBaseGui::saveToFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
-    const auto* xml = dynamic_cast<const ofXml*>(serializer.get());
-    const std::string unreadable = xml ? xml->loadProblem() : std::string();
+    const std::string unreadable = serializer->loadProblem();
     saveTo(*serializer);
     const bool saved = serializer->save(filename);
     const std::string shown = ofToDataPath(filename, true);
-    if (xml && !xml->keptAs().empty()) {
+    const std::string kept = serializer->keptAs();
+    if (!kept.empty()) {
         reportSettings("settings file " + shown + " could not be read (" + unreadable + "); kept it as " +
-                       ofFilePath::getFileName(xml->keptAs()));
+                       ofFilePath::getFileName(kept));
     }
     if (!saved) {
-        reportSettings("could not save settings file " + shown + ": " +
-                       (xml ? xml->saveProblem() : std::string("the file could not be written")));
+        reportSettings("could not save settings file " + shown + ": " + serializer->saveProblem());
     }
 }
 
@@ -57,11 +55,10 @@ void ofxBaseGui::loadFromFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
-    if (const auto* xml = dynamic_cast<const ofXml*>(serializer.get())) {
-        if (!xml->loadProblem().empty()) {
-            reportSettings("settings file " + ofToDataPath(filename, true) + " could not be read (" +
-                           xml->loadProblem() + "); the panel keeps its values");
-        }
+    const std::string unreadable = serializer->loadProblem();
+    if (!unreadable.empty()) {
+        reportSettings("settings file " + ofToDataPath(filename, true) + " could not be read (" + unreadable +
+                       "); the panel keeps its values");
     }
     loadFrom(*serializer);
 }

@@ -37,10 +37,10 @@ public:
     std::string getName();
     void setName(const std::string& name);
 
-    float getWidth() const { return b.width; }
-    float getHeight() const { return b.height; }
-    ofRectangle getShape() const { return b; }
-    ofVec2f getPosition() const { return {b.x, b.y}; }
+    float getWidth() const { return shape_.width; }
+    float getHeight() const { return shape_.height; }
+    ofRectangle getShape() const { return shape_; }
+    ofVec2f getPosition() const { return {shape_.x, shape_.y}; }
     virtual void setPosition(float x, float y);
     void setPosition(const ofVec2f& p) { setPosition(p.x, p.y); }
 
@@ -77,8 +77,9 @@ public:
     void setParent(ofxBaseGui* parent) { parent_ = parent; }
     ofxBaseGui* getParent() const { return parent_; }
 
-    // Every element owns a serializer; only the panel's is used for the
-    // settings file.
+    // Where saveToFile and loadFromFile keep the document between calls.
+    // Only the panel has one (it writes and reads all its controls'
+    // parameters); a control on its own has none.
     std::shared_ptr<ofBaseFileSerializer> serializer;
 
 protected:
@@ -86,9 +87,11 @@ protected:
     virtual void render() = 0;
     // Called on a group when one of its members changed height.
     virtual void sizeChangedCB() {}
-    void setShape(float x, float y, float w, float h) { b.set(x, y, w, h); }
+    void setShape(float x, float y, float w, float h) { shape_.set(x, y, w, h); }
 
-    ofRectangle b;
+    // Where the element sits and how large it is, in window pixels; for a
+    // group, its header and its members together.
+    ofRectangle shape_;
 
 private:
     bool onMousePressed(ofMouseEventArgs& args);

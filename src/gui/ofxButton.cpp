@@ -1,6 +1,7 @@
 #include "ofxButton.h"
 
 #include "ofGraphics.h"
+#include "ofxGuiPalette.h"
 
 ofxButton::ofxButton() {
     value_.setSerializable(false);
@@ -26,13 +27,13 @@ void ofxButton::valueChanged(bool& value) {
 
 void ofxButton::render() {
     ofFill();
-    ofSetColor(38, 38, 38, 255);
-    ofDrawRectangle(b.x, b.y, b.width, b.height);
+    ofSetColor(ofxGuiPalette::rowBackground);
+    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
 
     ofRectangle box = getCheckboxShape();
-    ofSetColor(value_.get() ? 235 : 90, value_.get() ? 235 : 90, value_.get() ? 235 : 90, 255);
+    ofSetColor(value_.get() ? ofxGuiPalette::text : ofxGuiPalette::checkbox);
     ofDrawRectangle(box.x, box.y, box.width, box.height);
 
-    ofSetColor(235, 235, 235, 255);
-    ofxGuiDrawText(value_.getName(), box.x + box.width + ofxGuiGetTextPadding() / 2.0f, b.y, b.height);
+    ofSetColor(ofxGuiPalette::text);
+    ofxGuiDrawText(value_.getName(), box.x + box.width + ofxGuiGetTextPadding() / 2.0f, shape_.y, shape_.height);
 }

@@ -1,6 +1,7 @@
 #include "ofxGuiGroup.h"
 
 #include "ofGraphics.h"
+#include "ofxGuiPalette.h"
 
 namespace {
 // Gap between stacked rows, so neighbouring rows read apart.
@@ -29,7 +30,7 @@ void ofxGuiGroup::add(ofxBaseGui* element) {
 
 ofRectangle ofxGuiGroup::getFoldShape() const {
     float w = 3.0f * ofxGuiGetTextPadding();
-    return {b.x + b.width - w, b.y, w, headerHeight_};
+    return {shape_.x + shape_.width - w, shape_.y, w, headerHeight_};
 }
 
 void ofxGuiGroup::minimize() {
@@ -43,15 +44,15 @@ void ofxGuiGroup::maximize() {
 }
 
 void ofxGuiGroup::layout() {
-    float y = b.y + headerHeight_;
+    float y = shape_.y + headerHeight_;
     for (ofxBaseGui* e : collection_) {
         y += kSpacing;
-        e->setPosition(b.x, y);
+        e->setPosition(shape_.x, y);
         y += e->getHeight();
     }
-    float oldHeight = b.height;
-    b.height = minimized_ ? headerHeight_ : y - b.y;
-    if (b.height != oldHeight && getParent()) {
+    float oldHeight = shape_.height;
+    shape_.height = minimized_ ? headerHeight_ : y - shape_.y;
+    if (shape_.height != oldHeight && getParent()) {
         if (auto* group = dynamic_cast<ofxGuiGroup*>(getParent())) group->sizeChangedCB();
     }
 }
@@ -59,8 +60,8 @@ void ofxGuiGroup::layout() {
 void ofxGuiGroup::sizeChangedCB() { layout(); }
 
 void ofxGuiGroup::setPosition(float x, float y) {
-    float dx = x - b.x;
-    float dy = y - b.y;
+    float dx = x - shape_.x;
+    float dy = y - shape_.y;
     ofxBaseGui::setPosition(x, y);
     for (ofxBaseGui* e : collection_) e->setPosition(e->getPosition().x + dx, e->getPosition().y + dy);
 }
@@ -96,7 +97,7 @@ bool ofxGuiGroup::mouseReleased(ofMouseEventArgs& args) {
     // Members hear the release even when folded, to let go of a hold.
     bool taken = false;
     for (ofxBaseGui* e : collection_) taken = e->mouseReleased(args) || taken;
-    return taken || ofxGuiInside(b, args.x, args.y);
+    return taken || ofxGuiInside(shape_, args.x, args.y);
 }
 
 bool ofxGuiGroup::mouseScrolled(ofMouseEventArgs& args) {
@@ -109,9 +110,9 @@ bool ofxGuiGroup::mouseScrolled(ofMouseEventArgs& args) {
 void ofxGuiGroup::renderHeaderTitle() {
     ofRectangle header = getHeaderShape();
     ofFill();
-    ofSetColor(22, 22, 22, 255);
+    ofSetColor(ofxGuiPalette::headerBackground);
     ofDrawRectangle(header.x, header.y, header.width, header.height);
-    ofSetColor(235, 235, 235, 255);
+    ofSetColor(ofxGuiPalette::text);
     ofxGuiDrawText(parameters_.getName(), header.x + ofxGuiGetTextPadding(), header.y, header.height);
 }
 

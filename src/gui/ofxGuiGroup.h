@@ -29,7 +29,7 @@ public:
     void maximize();
     bool isMinimized() const { return minimized_; }
 
-    ofRectangle getHeaderShape() const { return {b.x, b.y, b.width, headerHeight_}; }
+    ofRectangle getHeaderShape() const { return {shape_.x, shape_.y, shape_.width, headerHeight_}; }
     ofRectangle getFoldShape() const;
 
     void setPosition(float x, float y) override;

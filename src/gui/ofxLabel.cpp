@@ -1,22 +1,23 @@
 #include "ofxLabel.h"
 
 #include "ofGraphics.h"
+#include "ofxGuiPalette.h"
 
 ofxLabel* ofxLabel::setup(const std::string& name, const std::string& text, float width, float height) {
     value_.set(name, text);
-    setShape(b.x, b.y, width, height);
+    setShape(shape_.x, shape_.y, width, height);
     registerMouseEvents();
     return this;
 }
 
 void ofxLabel::render() {
     ofFill();
-    ofSetColor(30, 30, 30, 255);
-    ofDrawRectangle(b.x, b.y, b.width, b.height);
+    ofSetColor(ofxGuiPalette::labelBackground);
+    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
 
     float padding = ofxGuiGetTextPadding();
     float nameWidth = ofxGuiGetTextWidth(value_.getName());
-    float room = b.width - 3 * padding - nameWidth;
+    float room = shape_.width - 3 * padding - nameWidth;
     if (room != fittedRoom_ || ofxGuiGetFontGeneration() != fittedFont_ || value_.get() != fittedFrom_) {
         fittedFrom_ = value_.get();
         fittedRoom_ = room;
@@ -25,8 +26,8 @@ void ofxLabel::render() {
         shownRight_ = ofxGuiGetTextRight(shown_);
     }
 
-    ofSetColor(170, 170, 170, 255);
-    ofxGuiDrawText(value_.getName(), b.x + padding, b.y, b.height);
-    ofSetColor(235, 235, 235, 255);
-    ofxGuiDrawText(shown_, b.x + b.width - padding - shownRight_, b.y, b.height);
+    ofSetColor(ofxGuiPalette::labelName);
+    ofxGuiDrawText(value_.getName(), shape_.x + padding, shape_.y, shape_.height);
+    ofSetColor(ofxGuiPalette::text);
+    ofxGuiDrawText(shown_, shape_.x + shape_.width - padding - shownRight_, shape_.y, shape_.height);
 }

@@ -3,10 +3,16 @@
 #include <cmath>
 
 #include "ofGraphics.h"
+#include "ofXml.h"
+#include "ofxGuiPalette.h"
 
 namespace {
 constexpr float kIconMargin = 4;
 }  // namespace
+
+// The document lives as long as the panel, so a save merges into what the
+// last load or save left.
+ofxPanel::ofxPanel() { serializer = std::make_shared<ofXml>(); }
 
 ofxPanel* ofxPanel::setup(const std::string& name, const std::string& filename, float x, float y) {
     ofxGuiGroup::setup(name, x, y);
@@ -42,7 +48,7 @@ bool ofxPanel::pressHeader(float x, float y) {
         // The press itself goes on to the application; the drags that
         // follow move the panel and are kept from it.
         dragging_ = true;
-        grabOffset_ = {x - b.x, y - b.y};
+        grabOffset_ = {x - shape_.x, y - shape_.y};
     }
     return false;
 }
@@ -68,7 +74,7 @@ void ofxPanel::renderHeader() {
     // a filled core.
     ofRectangle load = getLoadIconShape();
     ofRectangle save = getSaveIconShape();
-    ofSetColor(200, 200, 200, 255);
+    ofSetColor(ofxGuiPalette::icon);
     ofNoFill();
     ofDrawRectangle(load.x, load.y, load.width, load.height);
     ofDrawRectangle(save.x, save.y, save.width, save.height);
@@ -113,9 +119,9 @@ void ofxPanel::render() {
 
     // The cache sits on whole window pixels, so what is drawn into it lands
     // on the same pixel grid as it would on the window.
-    const float left = std::floor(b.x), top = std::floor(b.y);
-    const int width = static_cast<int>(std::ceil(b.x + b.width) - left);
-    const int height = static_cast<int>(std::ceil(b.y + b.height) - top);
+    const float left = std::floor(shape_.x), top = std::floor(shape_.y);
+    const int width = static_cast<int>(std::ceil(shape_.x + shape_.width) - left);
+    const int height = static_cast<int>(std::ceil(shape_.y + shape_.height) - top);
     if (width <= 0 || height <= 0) return;
 
     bool full = !cache_ || static_cast<int>(cache_->getWidth()) != width ||
@@ -150,6 +156,7 @@ void ofxPanel::render() {
     cache_->end();
     drawn_ = std::move(now);
 
+    // The cache holds the panel's own colours: drawn untinted.
     ofSetColor(255, 255, 255, 255);
     cache_->drawRegion(ofRectangle(0, 0, static_cast<float>(width), static_cast<float>(height)), left, top);
 }

@@ -11,10 +11,12 @@
 // a load and a save icon for the panel's settings file.
 class ofxPanel : public ofxGuiGroup {
 public:
-    ofxPanel() = default;
+    ofxPanel();
     ~ofxPanel() override = default;
 
-    ofxPanel* setup(const std::string& name = "", const std::string& filename = "settings.xml", float x = 10,
+    static constexpr const char* kDefaultFileName = "settings.xml";
+
+    ofxPanel* setup(const std::string& name = "", const std::string& filename = kDefaultFileName, float x = 10,
                     float y = 10);
 
     const std::string& getFileName() const { return filename_; }
@@ -40,7 +42,7 @@ protected:
     void render() override;
 
 private:
-    std::string filename_ = "settings.xml";
+    std::string filename_ = kDefaultFileName;
     bool dragging_ = false;
     ofVec2f grabOffset_;
 

@@ -2,6 +2,7 @@
 
 #include "ofGraphics.h"
 #include "ofStringConv.h"
+#include "ofxGuiPalette.h"
 
 template <typename T>
 std::string ofxSliderValueText(T value) {
@@ -15,19 +16,19 @@ std::string ofxSliderValueText(T value) {
 template <typename T>
 ofxSlider<T>* ofxSlider<T>::setup(const std::string& name, T value, T min, T max, float width, float height) {
     value_.set(name, value, min, max);
-    setShape(b.x, b.y, width, height);
+    setShape(shape_.x, shape_.y, width, height);
     registerMouseEvents();
     return this;
 }
 
 template <typename T>
 void ofxSlider<T>::setValueFromPointer(float x) {
-    value_ = ofxSliderValueAt<T>(x, b.x, b.width, value_.getMin(), value_.getMax());
+    value_ = ofxSliderValueAt<T>(x, shape_.x, shape_.width, value_.getMin(), value_.getMax());
 }
 
 template <typename T>
 bool ofxSlider<T>::mousePressed(ofMouseEventArgs& args) {
-    held_ = ofxGuiInside(b, args.x, args.y);
+    held_ = ofxGuiInside(shape_, args.x, args.y);
     if (held_) setValueFromPointer(args.x);
     return held_;
 }
@@ -47,7 +48,7 @@ bool ofxSlider<T>::mouseReleased(ofMouseEventArgs&) {
 
 template <typename T>
 bool ofxSlider<T>::mouseScrolled(ofMouseEventArgs& args) {
-    if (!ofxGuiInside(b, args.x, args.y)) return false;
+    if (!ofxGuiInside(shape_, args.x, args.y)) return false;
     value_ = ofxSliderStep<T>(value_.get(), args.scrollY, value_.getMin(), value_.getMax());
     return true;
 }
@@ -55,17 +56,17 @@ bool ofxSlider<T>::mouseScrolled(ofMouseEventArgs& args) {
 template <typename T>
 void ofxSlider<T>::render() {
     ofFill();
-    ofSetColor(38, 38, 38, 255);
-    ofDrawRectangle(b.x, b.y, b.width, b.height);
+    ofSetColor(ofxGuiPalette::rowBackground);
+    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
     float fraction = ofxSliderFraction<T>(value_.get(), value_.getMin(), value_.getMax());
-    ofSetColor(62, 104, 150, 255);
-    ofDrawRectangle(b.x, b.y, b.width * fraction, b.height);
+    ofSetColor(ofxGuiPalette::sliderBar);
+    ofDrawRectangle(shape_.x, shape_.y, shape_.width * fraction, shape_.height);
 
     float padding = ofxGuiGetTextPadding();
     std::string number = ofxSliderValueText<T>(value_.get());
-    ofSetColor(235, 235, 235, 255);
-    ofxGuiDrawText(value_.getName(), b.x + padding, b.y, b.height);
-    ofxGuiDrawText(number, b.x + b.width - padding - ofxGuiGetTextWidth(number), b.y, b.height);
+    ofSetColor(ofxGuiPalette::text);
+    ofxGuiDrawText(value_.getName(), shape_.x + padding, shape_.y, shape_.height);
+    ofxGuiDrawText(number, shape_.x + shape_.width - padding - ofxGuiGetTextWidth(number), shape_.y, shape_.height);
 }
 
 template std::string ofxSliderValueText<int>(int);

@@ -1,15 +1,18 @@
 #include "ofxToggle.h"
 
 #include "ofGraphics.h"
+#include "ofxGuiPalette.h"
 
 ofxToggle* ofxToggle::setup(const std::string& name, bool value, float width, float height) {
     value_.set(name, value);
-    setShape(b.x, b.y, width, height);
+    setShape(shape_.x, shape_.y, width, height);
     registerMouseEvents();
     return this;
 }
 
-ofRectangle ofxToggle::getCheckboxShape() const { return {b.x + 1, b.y + 1, b.height - 2, b.height - 2}; }
+ofRectangle ofxToggle::getCheckboxShape() const {
+    return {shape_.x + 1, shape_.y + 1, shape_.height - 2, shape_.height - 2};
+}
 
 void ofxToggle::pressCheckbox() { value_ = !value_.get(); }
 
@@ -19,7 +22,7 @@ bool ofxToggle::mousePressed(ofMouseEventArgs& args) {
     return pressedOnBox_;
 }
 
-bool ofxToggle::mouseDragged(ofMouseEventArgs& args) { return pressedOnBox_ && ofxGuiInside(b, args.x, args.y); }
+bool ofxToggle::mouseDragged(ofMouseEventArgs& args) { return pressedOnBox_ && ofxGuiInside(shape_, args.x, args.y); }
 
 bool ofxToggle::mouseReleased(ofMouseEventArgs&) {
     if (!pressedOnBox_) return false;
@@ -30,17 +33,17 @@ bool ofxToggle::mouseReleased(ofMouseEventArgs&) {
 
 void ofxToggle::render() {
     ofFill();
-    ofSetColor(38, 38, 38, 255);
-    ofDrawRectangle(b.x, b.y, b.width, b.height);
+    ofSetColor(ofxGuiPalette::rowBackground);
+    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
 
     ofRectangle box = getCheckboxShape();
-    ofSetColor(90, 90, 90, 255);
+    ofSetColor(ofxGuiPalette::checkbox);
     ofDrawRectangle(box.x, box.y, box.width, box.height);
     if (value_.get()) {
-        ofSetColor(235, 235, 235, 255);
+        ofSetColor(ofxGuiPalette::text);
         ofDrawRectangle(box.x + 4, box.y + 4, box.width - 8, box.height - 8);
     }
 
-    ofSetColor(235, 235, 235, 255);
-    ofxGuiDrawText(value_.getName(), box.x + box.width + ofxGuiGetTextPadding() / 2.0f, b.y, b.height);
+    ofSetColor(ofxGuiPalette::text);
+    ofxGuiDrawText(value_.getName(), box.x + box.width + ofxGuiGetTextPadding() / 2.0f, shape_.y, shape_.height);
 }

@@ -10,4 +10,13 @@ class ofBaseFileSerializer : public ofBaseSerializer {
 public:
     virtual bool load(const std::string& path) = 0;
     virtual bool save(const std::string& path) = 0;
+
+    // For the operator's reports; a serializer that keeps no reasons has
+    // these answers. What the last load found wrong with a file that
+    // exists; empty when nothing was wrong.
+    virtual std::string loadProblem() const { return {}; }
+    // Why the last save, which answered false, wrote nothing.
+    virtual std::string saveProblem() const { return "the file could not be written"; }
+    // Where the last save kept a file it replaced; empty when it kept none.
+    virtual std::string keptAs() const { return {}; }
 };

@@ -34,12 +34,12 @@ public:
     // What the last load found wrong with a file that exists (it could not
     // be read or parsed, or is beyond the size and depth limits); empty after
     // a load that succeeded or found no file.
-    const std::string& loadProblem() const { return loadProblem_; }
+    std::string loadProblem() const override { return loadProblem_; }
     // Why the last save wrote nothing; empty after a save that wrote.
-    const std::string& saveProblem() const { return saveProblem_; }
+    std::string saveProblem() const override { return saveProblem_; }
     // Where the last save kept a file that it replaced although it could not
     // be read; empty when it kept nothing.
-    const std::string& keptAs() const { return keptAs_; }
+    std::string keptAs() const override { return keptAs_; }
 
     // Navigation and value writes.
     bool addChild(const std::string& name);

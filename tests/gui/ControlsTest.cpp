@@ -233,6 +233,43 @@ TEST_F(ColorSliderTest, SubSlidersChangeOneComponentAndAlphaStays255) {
     EXPECT_EQ(int(color.getComponentSlider(3)), 4);
 }
 
+// The colour and the vector control keep value and sliders in step the
+// same way: a write on either side reaches the other, and the value's
+// listeners hear each change once (the echo from the sliders back into the
+// value is not a second change).
+template <typename Control, typename Value, typename Component>
+void expectInStep(Control& control, const Value& written, int k, Component slid, const Value& afterSlide,
+                  const std::vector<Component>& writtenComponents) {
+    std::vector<Value> heard;
+    struct Listener {
+        std::vector<Value>* heard;
+        void changed(Value& v) { heard->push_back(v); }
+    } listener{&heard};
+    control.getValueParameter().addListener(&listener, &Listener::changed);
+
+    control = written;
+    for (std::size_t i = 0; i < writtenComponents.size(); ++i) {
+        EXPECT_EQ(Component(control.getComponentSlider(static_cast<int>(i))), writtenComponents[i]) << i;
+    }
+    control.getComponentSlider(k) = slid;
+    EXPECT_EQ(Value(control), afterSlide);
+    EXPECT_EQ(heard, (std::vector<Value>{written, afterSlide}));
+
+    control.getValueParameter().removeListener(&listener, &Listener::changed);
+}
+
+TEST(CompoundSliders, ValueAndSlidersStayInStep) {
+    ofxColorSlider_<unsigned char> color;
+    color.setup("Main Color", ofColor(255, 255, 255, 255), ofColor(0, 0, 0, 255), ofColor(255, 255, 255, 255));
+    expectInStep<ofxColorSlider_<unsigned char>, ofColor, unsigned char>(
+        color, ofColor(1, 2, 3, 100), 2, 200, ofColor(1, 2, 200, 100), {1, 2, 3, 100});
+
+    ofxVecSlider_<ofVec2f> position;
+    position.setup("Position", ofVec2f(0, 0), ofVec2f(0, 0), ofVec2f(1920, 1080));
+    expectInStep<ofxVecSlider_<ofVec2f>, ofVec2f, float>(position, ofVec2f(30, 40), 1, 500, ofVec2f(30, 500),
+                                                         {30, 40});
+}
+
 using PanelTest = GuiSizes;
 
 // A panel laid out like the application's, smaller.
