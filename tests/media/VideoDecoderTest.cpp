@@ -281,5 +281,24 @@ TEST(VideoConversion, EverySizeAndPixelFormatStaysInsideItsRows) {
         }
         // The last pixel of the last row is a real, opaque picture pixel.
         EXPECT_EQ(frame.rgba[rows - frame.stride + (clip.width - 1) * 4 + 3], 255);
+        // None of these formats carries alpha, so no scan is needed.
+        EXPECT_TRUE(frame.opaque);
     }
+}
+
+// A movie with an alpha channel is not taken as opaque unseen: its pictures
+// are scanned and blended like any other image with transparency.
+TEST(VideoConversion, PicturesWithAlphaAreNotMarkedOpaque) {
+    TempBundle dir(false);
+    const std::string path = dir.root() + "/alpha.mkv";
+    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x16:rate=25:duration=0.04"
+                            " -vf format=rgba,colorchannelmixer=aa=0.5,format=yuva420p"
+                            " -c:v ffv1 '" + path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ofVideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(path)) << decoder.error();
+    ofVideoFrame frame;
+    ASSERT_TRUE(decoder.readFrame(frame)) << decoder.error();
+    EXPECT_FALSE(frame.opaque);
+    EXPECT_NEAR(frame.rgba[3], 128, 2);
 }

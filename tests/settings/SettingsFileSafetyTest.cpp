@@ -91,7 +91,9 @@ TEST(SettingsFileSafety, ValuesAreStableAcrossRunsWhateverSurroundsThem) {
             saves.push_back(TempBundle::readFile(path));
         }
         EXPECT_EQ(saves[3], saves[2]);
-        if (c.changed.empty()) EXPECT_EQ(saves[2], saves[1]);
+        if (c.changed.empty()) {
+            EXPECT_EQ(saves[2], saves[1]);
+        }
         EXPECT_EQ(saves[3].find("ns1"), std::string::npos);
     }
 }
@@ -235,7 +237,9 @@ TEST(SettingsFileSafety, SavesAsAnUnprivilegedUserKeepWhatTheFileIs) {
         } else {
             EXPECT_EQ(now, c.bytes);
         }
-        if (c.hardLink) EXPECT_EQ(TempBundle::readFile(bundle.dataFile("preset.xml")), now);
+        if (c.hardLink) {
+            EXPECT_EQ(TempBundle::readFile(bundle.dataFile("preset.xml")), now);
+        }
         std::vector<std::string> expected{"settings.xml"};
         if (c.hardLink) expected.insert(expected.begin(), "preset.xml");
         EXPECT_EQ(entries(folder), expected);

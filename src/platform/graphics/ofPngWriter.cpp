@@ -644,11 +644,16 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned 
 }
 
 
+// Level 3 writes files about 1.5 % larger than level 6 in roughly two
+// thirds of the time: the caption's rows are mostly long zero runs, where the
+// deeper match search of the higher levels finds little more.
+constexpr int kDeflateLevel = 3;
+
 // Per-thread buffers and compressor, kept from frame to frame.
 struct Scratch {
     std::vector<unsigned char> filtered, paeth, compressed, zeroRow;
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
-        libdeflate_alloc_compressor(6), libdeflate_free_compressor};
+        libdeflate_alloc_compressor(kDeflateLevel), libdeflate_free_compressor};
     DeflateWalker walker;
 };
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/version.h>
 #include <libswscale/swscale.h>
 }
@@ -191,6 +192,8 @@ struct ofVideoDecoder::Impl {
         }
         out.width = src->width;
         out.height = src->height;
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(src->format));
+        out.opaque = desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
         out.stride = ofVideoDecoder::rgbaStride(src->width);
         out.rgba.resize(ofVideoDecoder::rgbaBufferSize(src->width, src->height));
         std::uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};

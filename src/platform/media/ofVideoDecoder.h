@@ -17,6 +17,9 @@ struct ofVideoFrame {
     double pts = 0.0;       // seconds from the stream's first picture
     double duration = 0.0;  // seconds this picture is shown
     double time = 0.0;      // when it is due on the playback clock (set by the player's thread; loops add up)
+    // Converted from a pixel format without alpha: every alpha byte is 255
+    // by construction, so nobody needs to scan the picture for it.
+    bool opaque = false;
 };
 
 // Reads the video stream of a movie file picture by picture, on whatever

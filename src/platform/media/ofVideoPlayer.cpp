@@ -102,12 +102,16 @@ void ofVideoPlayer::update() {
     if (!impl_->thread->takeDueFrame(impl_->now(), impl_->current)) return;
     const ofVideoFrame& frame = impl_->current;
     impl_->texture.loadData(frame.rgba.data(), frame.width, frame.height, GL_RGBA, frame.stride);
-    // Most movies carry no alpha; such a picture needs no blending.
+    // Most movies carry no alpha; such a picture needs no blending, and
+    // only a picture from a format with alpha has to be looked at.
     bool opaque = true;
-    const std::size_t stride = frame.stride > 0 ? static_cast<std::size_t>(frame.stride)
-                                                : static_cast<std::size_t>(frame.width) * 4;
-    for (int y = 0; opaque && y < frame.height; ++y) {
-        opaque = ofAllOpaque(frame.rgba.data() + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(frame.width));
+    if (!frame.opaque) {
+        const std::size_t stride = frame.stride > 0 ? static_cast<std::size_t>(frame.stride)
+                                                    : static_cast<std::size_t>(frame.width) * 4;
+        for (int y = 0; opaque && y < frame.height; ++y) {
+            opaque = ofAllOpaque(frame.rgba.data() + static_cast<std::size_t>(y) * stride,
+                                 static_cast<std::size_t>(frame.width));
+        }
     }
     impl_->texture.setOpaque(opaque);
     impl_->frameNew = true;

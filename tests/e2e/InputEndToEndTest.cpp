@@ -1,4 +1,4 @@
-#include "export_e2e_program.h"
+#include "EndToEndProgram.h"
 
 namespace {
 

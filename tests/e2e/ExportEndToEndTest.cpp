@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "export_e2e_program.h"
+#include "EndToEndProgram.h"
 
 namespace fs = std::filesystem;
 
