@@ -26,7 +26,6 @@ std::string ofToDataPath(const std::string& path, bool makeAbsolute) {
         result = folder + path;
     }
     if (makeAbsolute) {
-        boost::system::error_code ec;
         fs::path abs = fs::absolute(fs::path(result));
         result = abs.lexically_normal().string();
     }
