@@ -27,14 +27,6 @@ using bench::median;
 using bench::ms;
 using BenchBundle = bench::Bundle;
 
-ofAppTestDriver::Options optionsFor(const BenchBundle& bundle) {
-    ofAppTestDriver::Options options;
-    options.width = 1920;
-    options.height = 1080;
-    options.workingDirectory = bundle.binDir();
-    return options;
-}
-
 // One frame with the message log full, timed from an idle GPU to the end of
 // the GL work it queued.
 Clock::duration timedFrame(ofApp& app, ofAppTestDriver& driver) {
@@ -56,7 +48,7 @@ int main() {
         BenchBundle bundle;
         auto app = std::make_shared<ofApp>();
         const auto t0 = Clock::now();
-        ofAppTestDriver driver(app, optionsFor(bundle));
+        ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver.setup();
         driver.frame(1);
         startups.push_back(ms(Clock::now() - t0));
@@ -64,7 +56,7 @@ int main() {
 
     BenchBundle bundle;
     auto app = std::make_shared<ofApp>();
-    ofAppTestDriver driver(app, optionsFor(bundle));
+    ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
     driver.setup();
     app->showGui = true;
 

@@ -40,11 +40,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
     bench::Bundle bundle;
     auto app = std::make_shared<ofApp>();
-    ofAppTestDriver::Options options;
-    options.width = 1920;
-    options.height = 1080;
-    options.workingDirectory = bundle.binDir();
-    ofAppTestDriver driver(app, options);
+    ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
     driver.setup();
     app->showGui = true;
     app->animationPhase = 4;  // Hidden: the caption itself costs nothing

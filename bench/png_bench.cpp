@@ -49,9 +49,7 @@ Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::s
     Totals totals;
     {
         auto app = std::make_shared<ofApp>();
-        ofAppTestDriver::Options options;
-        options.workingDirectory = bundle.binDir();
-        ofAppTestDriver driver(app, options);
+        ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver.setup();
         if (position.x >= 0) app->positionSlider = position;  // negative: keep the start-up position
         app->animationPhase = 1;
