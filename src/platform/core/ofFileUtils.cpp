@@ -2,13 +2,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-
 namespace fs = boost::filesystem;
 
 namespace {
@@ -157,65 +150,3 @@ std::string getCurrentWorkingDirectory() {
 }
 
 }  // namespace ofFilePath
-
-namespace {
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool ofWriteFileAtomically(const std::string& path, const ofBuffer& buffer) {
-    if (path.empty()) return false;
-    std::string target = ofToDataPath(path);
-    boost::system::error_code ec;
-    // Writing through a link keeps the link and replaces what it points to.
-    if (fs::is_symlink(fs::path(target), ec)) {
-        fs::path resolved = fs::canonical(fs::path(target), ec);
-        if (ec) return false;
-        target = resolved.string();
-    }
-    if (fs::is_directory(fs::path(target), ec)) return false;
-    if (!ofFilePath::createEnclosingDirectory(target)) return false;
-
-    struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
-
-    static std::atomic<unsigned> counter{0};
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    bool ok = writeAll(fd, buffer.getData(), buffer.size());
-    if (ok && hadFile) ok = ::fchmod(fd, old.st_mode & 07777) == 0 || errno == EPERM;
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    std::string folder = ofFilePath::getEnclosingDirectory(target);
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}

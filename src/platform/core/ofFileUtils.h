@@ -82,9 +82,3 @@ bool createEnclosingDirectory(const std::string& path);
 std::string getCurrentWorkingDirectory();
 }  // namespace ofFilePath
 
-// Writes the bytes to the path (resolved through ofToDataPath) so that the
-// file is either its old self or the whole new text, never a part of it: the
-// bytes go to a temporary file in the same folder, which then replaces the
-// old file in one rename. Missing enclosing folders are created. False when
-// anything fails; the old file is then left as it was.
-bool ofWriteFileAtomically(const std::string& path, const ofBuffer& buffer);

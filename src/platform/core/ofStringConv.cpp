@@ -44,6 +44,3 @@ void ofStringReplace(std::string& text, const std::string& searched, const std::
     }
 }
 
-int ofToInt(const std::string& text) { return ofFromString<int>(text); }
-float ofToFloat(const std::string& text) { return ofFromString<float>(text); }
-bool ofToBool(const std::string& text) { return ofFromString<bool>(text); }

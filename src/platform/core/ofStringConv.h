@@ -45,6 +45,3 @@ inline std::string ofFromString(const std::string& text) {
 // right after each inserted replacement.
 void ofStringReplace(std::string& text, const std::string& searched, const std::string& replacement);
 
-int ofToInt(const std::string& text);
-float ofToFloat(const std::string& text);
-bool ofToBool(const std::string& text);

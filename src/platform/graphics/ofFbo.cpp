@@ -12,11 +12,9 @@
 #include "ofLog.h"
 
 struct ofFbo::Saved {
-    GLint framebuffer = 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    GLfloat projection[16];
-    GLfloat modelview[16];
+    ofgl::TargetState target;
     ofStyle style;
+    ofgl::StyleState styleState;
 };
 
 namespace {
@@ -75,21 +73,18 @@ void ofFbo::allocate(int width, int height, int internalformat, int numSamples) 
     texture_.allocate(width, height, internalformat == GL_RGBA ? GL_RGBA8 : internalformat);
     texture_.setBottomUp(true);
 
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.getTextureId(), 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
-        // A new layer starts transparent.
-        GLfloat clearColor[4];
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    GLenum status = 0;
+    {
+        ofgl::FramebufferScope bound(fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.getTextureId(), 0);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE) {
+            // A new layer starts transparent.
+            ofgl::ClearColorScope transparent(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         ofLogError("ofFbo") << "allocate(): framebuffer incomplete, status 0x" << std::hex << status;
         glDeleteFramebuffers(1, &fbo_);
@@ -111,11 +106,9 @@ void ofFbo::begin(bool setupScreen) {
         return;
     }
     saved_ = std::make_unique<Saved>();
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved_->framebuffer);
-    glGetIntegerv(GL_VIEWPORT, saved_->viewport);
-    glGetFloatv(GL_PROJECTION_MATRIX, saved_->projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, saved_->modelview);
+    saved_->target = ofgl::TargetState::capture();
     saved_->style = ofGetStyle();
+    saved_->styleState = ofgl::StyleState::capture();
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     ofgl::pushLayerTarget(width_, height_);
@@ -125,14 +118,10 @@ void ofFbo::begin(bool setupScreen) {
 
 void ofFbo::end() {
     if (!saved_) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved_->framebuffer));
+    saved_->target.restore();
     ofgl::popLayerTarget();
-    glViewport(saved_->viewport[0], saved_->viewport[1], saved_->viewport[2], saved_->viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(saved_->projection);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(saved_->modelview);
     ofSetStyle(saved_->style);
+    saved_->styleState.restore();
     saved_.reset();
 }
 
@@ -151,22 +140,13 @@ void ofFbo::draw(float x, float y, float w, float h) const {
 
 void ofFbo::clearRegion(const ofRectangle& region) {
     if (fbo_ == 0 || !saved_ || region.width <= 0 || region.height <= 0) return;
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLint box[4];
-    glGetIntegerv(GL_SCISSOR_BOX, box);
-    GLfloat clearColour[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glEnable(GL_SCISSOR_TEST);
     // GL rows count from the bottom.
     const GLint x = static_cast<GLint>(std::floor(region.x));
     const GLint y = static_cast<GLint>(std::floor(height_ - (region.y + region.height)));
-    glScissor(x, y, static_cast<GLsizei>(std::ceil(region.x + region.width) - x),
-              static_cast<GLsizei>(std::ceil(height_ - region.y) - y));
-    glClearColor(0, 0, 0, 0);
+    ofgl::ScissorScope box(x, y, static_cast<GLsizei>(std::ceil(region.x + region.width) - x),
+                           static_cast<GLsizei>(std::ceil(height_ - region.y) - y));
+    ofgl::ClearColorScope transparent(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    glScissor(box[0], box[1], box[2], box[3]);
-    if (!scissor) glDisable(GL_SCISSOR_TEST);
 }
 
 void ofFbo::drawRegion(const ofRectangle& region, float x, float y) const {
@@ -190,14 +170,11 @@ void ofFbo::readToPixels(ofPixels& pixels, int attachmentPoint) const {
         pixels.getNumChannels() != 4) {
         pixels.allocate(width_, height_, OF_IMAGE_COLOR_ALPHA);
     }
-    GLint previous = 0, packAlignment = 4;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.getData());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    {
+        ofgl::FramebufferScope bound(fbo_);
+        ofgl::PackScope rows;
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.getData());
+    }
 
     // GL rows run bottom up; the caller gets the top row first, straight alpha.
     const std::size_t stride = static_cast<std::size_t>(width_) * 4;

@@ -12,17 +12,14 @@ ofFboReadback::ofFboReadback(std::size_t slots) : slots_(slots == 0 ? 1 : slots)
 
 ofFboReadback::~ofFboReadback() {
     if (!of_detail::hasCurrentContext()) return;  // the context took the buffers with it
-    GLint previous = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
     for (Slot& s : slots_) {
         if (s.buffer == 0) continue;
         if (s.mapped) {
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
+            ofgl::BufferBindingScope bound(GL_PIXEL_PACK_BUFFER, s.buffer);
             glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         }
         glDeleteBuffers(1, &s.buffer);
     }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previous));
 }
 
 std::size_t ofFboReadback::freeSlots() const {
@@ -41,22 +38,17 @@ int ofFboReadback::read(const ofFbo& layer) {
     const int h = static_cast<int>(layer.getHeight());
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 
-    GLint previousBuffer = 0, previousFramebuffer = 0, packAlignment = 4;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousBuffer);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     if (s.buffer == 0) glGenBuffers(1, &s.buffer);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
-    if (s.capacity != bytes) {
-        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
-        s.capacity = bytes;
+    {
+        ofgl::BufferBindingScope bound(GL_PIXEL_PACK_BUFFER, s.buffer);
+        if (s.capacity != bytes) {
+            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+            s.capacity = bytes;
+        }
+        ofgl::FramebufferScope source(layer.getFramebuffer());
+        ofgl::PackScope rows;
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.getFramebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousBuffer));
 
     s.width = w;
     s.height = h;
@@ -68,11 +60,11 @@ const unsigned char* ofFboReadback::map(int slot) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size() || !slots_[slot].busy) return nullptr;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     if (!of_detail::hasCurrentContext()) return nullptr;  // the window is gone, and the buffer with it
-    GLint previous = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
-    void* data = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previous));
+    void* data = nullptr;
+    {
+        ofgl::BufferBindingScope bound(GL_PIXEL_PACK_BUFFER, s.buffer);
+        data = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+    }
     if (!data) {
         ofLogError("ofFbo") << "read-back buffer could not be mapped";
         return nullptr;
@@ -85,11 +77,8 @@ void ofFboReadback::release(int slot) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     if (s.mapped && of_detail::hasCurrentContext()) {
-        GLint previous = 0;
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, s.buffer);
+        ofgl::BufferBindingScope bound(GL_PIXEL_PACK_BUFFER, s.buffer);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previous));
         s.mapped = false;
     }
     s.busy = false;

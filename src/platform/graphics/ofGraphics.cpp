@@ -54,14 +54,11 @@ public:
                 texels[kTexels + i] = static_cast<unsigned char>(std::lround(255.0f * std::clamp(coverage, 0.0f, 1.0f)));
             }
             texture_.loadData(texels, kTexels, 2, GL_ALPHA);
-            GLint binding = 0;
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-            glBindTexture(GL_TEXTURE_2D, texture_.getTextureId());
+            ofgl::TextureBindingScope binding(texture_.getTextureId());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
             width_ = mesh.width;
             fringe_ = mesh.fringe;
             strength_ = mesh.strength;
@@ -98,58 +95,38 @@ void drawStroke(const ofStrokeMesh& mesh) {
     const GLuint texture = profile.texture(mesh);
 
     ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
-    GLint binding = 0, envMode = GL_MODULATE;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(texture);
+    ofgl::ClientArraysScope arrays;
     ofgl::applyColor();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, positions.data());
     glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
-    glPopClientAttrib();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
-// Line drawing. With smoothing on, strips, loops and separate segments are
-// stroked meshes at the style's width; without it, plain GL lines. Everything
-// touched is put back afterwards.
-void drawLineStrip(GLenum mode, const std::vector<ofPoint>& points) {
+// Line drawing. With smoothing on, strips and loops are stroked meshes at
+// the style's width; without it, plain GL lines. Everything touched is put
+// back afterwards.
+void drawLineStrip(bool closed, const std::vector<ofPoint>& points) {
     if (points.size() < 2) return;
     const ofStyle& st = state().style;
     if (st.smoothing) {
         static ofStrokeMesh mesh;
         mesh.clear();
-        if (mode == GL_LINES) {
-            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
-                ofAppendStroke({points[i], points[i + 1]}, false, st.lineWidth, kLineFringe, mesh);
-        } else {
-            ofAppendStroke(points, mode == GL_LINE_LOOP, st.lineWidth, kLineFringe, mesh);
-        }
+        ofAppendStroke(points, closed, st.lineWidth, kLineFringe, mesh);
         drawStroke(mesh);
         return;
     }
-    const GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH);
-    GLfloat width = 1.0f;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    glDisable(GL_LINE_SMOOTH);
-    glLineWidth(st.lineWidth);
-    ofgl::drawPoints(mode, points);
-    glLineWidth(width);
-    if (wasSmooth) glEnable(GL_LINE_SMOOTH);
+    ofgl::LineScope lines(st.lineWidth);
+    ofgl::drawPoints(closed ? GL_LINE_LOOP : GL_LINE_STRIP, points);
 }
 
-void drawTriangles(const std::vector<ofPoint>& triangles, bool forceAlphaWhenSmoothing) {
+// Filled triangles, alpha-blended while smoothing is on.
+void drawTriangles(const std::vector<ofPoint>& triangles) {
     if (triangles.empty()) return;
     std::optional<ofgl::BlendScope> blend;
-    if (forceAlphaWhenSmoothing && state().style.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
+    if (state().style.smoothing) blend.emplace(ofgl::BlendScope::Alpha);
     ofgl::drawPoints(GL_TRIANGLES, triangles);
 }
 
@@ -174,7 +151,11 @@ bool drawingIntoLayer() { return !state().layers.empty(); }
 void applyBlendMode() {
     switch (state().style.blendingMode) {
         case OF_BLENDMODE_DISABLED:
+            // The functions too, so that a style always puts back the same
+            // GL state whatever was drawn under another one meanwhile.
             glDisable(GL_BLEND);
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFunc(GL_ONE, GL_ZERO);
             return;
         case OF_BLENDMODE_ALPHA:
             glEnable(GL_BLEND);
@@ -190,64 +171,12 @@ void applyBlendMode() {
             glBlendEquation(GL_FUNC_ADD);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             return;
-        case OF_BLENDMODE_SUBTRACT:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            return;
-        case OF_BLENDMODE_MULTIPLY:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-            return;
-        case OF_BLENDMODE_SCREEN:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-            return;
     }
 }
 
 void applyColor() {
     const ofStyle& st = state().style;
     glColor4f(st.r / 255.0f, st.g / 255.0f, st.b / 255.0f, st.a / 255.0f);
-}
-
-BlendScope::BlendScope(Kind kind) {
-    enabled_ = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb_);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb_);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha_);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha_);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eqRgb_);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eqAlpha_);
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    if (kind == Premultiplied) {
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else if (drawingIntoLayer()) {
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-}
-
-BlendScope::~BlendScope() {
-    glBlendEquationSeparate(static_cast<GLenum>(eqRgb_), static_cast<GLenum>(eqAlpha_));
-    glBlendFuncSeparate(static_cast<GLenum>(srcRgb_), static_cast<GLenum>(dstRgb_), static_cast<GLenum>(srcAlpha_),
-                        static_cast<GLenum>(dstAlpha_));
-    if (enabled_) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-}
-
-void drawPoints(GLenum mode, const std::vector<ofPoint>& points) {
-    if (points.empty()) return;
-    static_assert(sizeof(ofPoint) == 3 * sizeof(float), "ofPoint must be three packed floats");
-    applyColor();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(ofPoint), points.data());
-    glDrawArrays(mode, 0, static_cast<GLsizei>(points.size()));
-    glPopClientAttrib();
 }
 
 }  // namespace ofgl
@@ -283,7 +212,6 @@ void ofSetColor(int gray) { ofSetColor(gray, gray, gray, 255); }
 
 void ofFill() { state().style.fill = true; }
 void ofNoFill() { state().style.fill = false; }
-bool ofGetFill() { return state().style.fill; }
 
 void ofSetLineWidth(float width) {
     state().style.lineWidth = width;
@@ -291,7 +219,6 @@ void ofSetLineWidth(float width) {
 }
 
 void ofSetPolyMode(ofPolyWindingMode mode) { state().style.polyMode = mode; }
-ofPolyWindingMode ofGetPolyMode() { return state().style.polyMode; }
 
 void ofEnableBlendMode(ofBlendMode mode) {
     state().style.blendingMode = mode;
@@ -300,39 +227,26 @@ void ofEnableBlendMode(ofBlendMode mode) {
 void ofDisableBlendMode() { ofEnableBlendMode(OF_BLENDMODE_DISABLED); }
 ofBlendMode ofGetBlendMode() { return state().style.blendingMode; }
 void ofEnableAlphaBlending() { ofEnableBlendMode(OF_BLENDMODE_ALPHA); }
-void ofDisableAlphaBlending() { ofDisableBlendMode(); }
 
 void ofEnableSmoothing() { state().style.smoothing = true; }
-void ofDisableSmoothing() { state().style.smoothing = false; }
-bool ofGetSmoothing() { return state().style.smoothing; }
 
 void ofEnableAntiAliasing() {
     state().style.antialiasing = true;
     glEnable(GL_MULTISAMPLE);
 }
-void ofDisableAntiAliasing() {
-    state().style.antialiasing = false;
-    glDisable(GL_MULTISAMPLE);
-}
 
 void ofClear(float r, float g, float b, float a) {
-    GLfloat previous[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+    ofgl::ClearColorScope clearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glClearColor(previous[0], previous[1], previous[2], previous[3]);
 }
 
 void ofBackground(const ofColor& color) {
-    state().style.bgColor = color;
     ofClear(color.r, color.g, color.b, color.a);
 }
 void ofBackground(int r, int g, int b, int a) {
     ofBackground(ofColor(static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b),
                          static_cast<unsigned char>(a)));
 }
-void ofBackground(int gray) { ofBackground(gray, gray, gray, 255); }
-ofColor ofGetBackgroundColor() { return state().style.bgColor; }
 
 void ofPushMatrix() {
     glMatrixMode(GL_MODELVIEW);
@@ -346,11 +260,6 @@ void ofTranslate(float x, float y, float z) {
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(x, y, z);
 }
-void ofTranslate(const ofPoint& p) { ofTranslate(p.x, p.y, p.z); }
-void ofScale(float x, float y, float z) {
-    glMatrixMode(GL_MODELVIEW);
-    glScalef(x, y, z);
-}
 
 int ofGetViewportWidth() {
     if (!state().layers.empty()) return state().layers.back().width;
@@ -361,8 +270,6 @@ int ofGetViewportHeight() {
     if (!state().layers.empty()) return state().layers.back().height;
     return of_detail::hasCurrentContext() ? of_detail::framebufferSize().height : 0;
 }
-
-void ofViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 
 void ofSetupScreenOrtho(float width, float height) {
     glMatrixMode(GL_PROJECTION);
@@ -375,7 +282,7 @@ void ofSetupScreenOrtho(float width, float height) {
 void ofSetupScreen() {
     const int w = ofGetViewportWidth();
     const int h = ofGetViewportHeight();
-    ofViewport(0, 0, w, h);
+    glViewport(0, 0, w, h);
     ofSetupScreenOrtho(static_cast<float>(w), static_cast<float>(h));
 }
 
@@ -396,12 +303,12 @@ void ofEndShape(bool close) {
 }
 
 void ofDrawPolyline(const ofPolyline& line) {
-    drawLineStrip(line.isClosed() ? GL_LINE_LOOP : GL_LINE_STRIP, line.getVertices());
+    drawLineStrip(line.isClosed(), line.getVertices());
 }
 
 void ofDrawContours(const std::vector<ofPolyline>& contours, ofPolyWindingMode mode, bool filled) {
     if (filled) {
-        drawTriangles(ofTessellate(contours, mode), true);
+        drawTriangles(ofTessellate(contours, mode));
     } else if (state().style.smoothing) {
         // One mesh, one draw for all of them.
         static ofStrokeMesh mesh;
@@ -419,18 +326,7 @@ void ofDrawRectangle(float x, float y, float w, float h) {
         // Filled rectangles follow the blend mode in force, smoothing or not.
         ofgl::drawPoints(GL_QUADS, corners);
     } else {
-        drawLineStrip(GL_LINE_LOOP, corners);
+        drawLineStrip(true, corners);
     }
 }
 void ofDrawRectangle(const ofRectangle& r) { ofDrawRectangle(r.x, r.y, r.width, r.height); }
-
-void ofDrawLine(float x1, float y1, float x2, float y2) { drawLineStrip(GL_LINES, {{x1, y1}, {x2, y2}}); }
-
-void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
-    const std::vector<ofPoint> pts{{x1, y1}, {x2, y2}, {x3, y3}};
-    if (state().style.fill) {
-        drawTriangles(pts, true);
-    } else {
-        drawLineStrip(GL_LINE_LOOP, pts);
-    }
-}

@@ -10,9 +10,6 @@ enum ofBlendMode {
     OF_BLENDMODE_DISABLED = 0,
     OF_BLENDMODE_ALPHA,
     OF_BLENDMODE_ADD,
-    OF_BLENDMODE_SUBTRACT,
-    OF_BLENDMODE_MULTIPLY,
-    OF_BLENDMODE_SCREEN,
 };
 
 enum ofPolyWindingMode {
@@ -37,7 +34,6 @@ struct ofStyle {
     ofBlendMode blendingMode = OF_BLENDMODE_DISABLED;
     bool smoothing = false;
     bool antialiasing = false;
-    ofColor bgColor = ofColor(200, 200, 200, 255);
 };
 
 const ofStyle& ofGetStyle();
@@ -53,44 +49,33 @@ void ofSetColor(int gray);
 
 void ofFill();
 void ofNoFill();
-bool ofGetFill();
 void ofSetLineWidth(float width);
 void ofSetPolyMode(ofPolyWindingMode mode);
-ofPolyWindingMode ofGetPolyMode();
 
 void ofEnableBlendMode(ofBlendMode mode);
 void ofDisableBlendMode();
 ofBlendMode ofGetBlendMode();
 void ofEnableAlphaBlending();
-void ofDisableAlphaBlending();
 // Line smoothing; while on, shapes, line strips, text and textures are drawn
 // alpha-blended whatever blend mode is in force.
 void ofEnableSmoothing();
-void ofDisableSmoothing();
-bool ofGetSmoothing();
 void ofEnableAntiAliasing();
-void ofDisableAntiAliasing();
 
 // Clears colour and depth of the current target to the colour (each
-// component / 255) and remembers it as the background colour.
+// component / 255).
 void ofBackground(const ofColor& color);
 void ofBackground(int r, int g, int b, int a = 255);
-void ofBackground(int gray);
-ofColor ofGetBackgroundColor();
 // Clears the current target; components on the 0-255 scale.
 void ofClear(float r, float g, float b, float a = 0.0f);
 
 void ofPushMatrix();
 void ofPopMatrix();
 void ofTranslate(float x, float y, float z = 0.0f);
-void ofTranslate(const ofPoint& p);
-void ofScale(float x, float y, float z = 1.0f);
 
 // Viewport over the whole current target (window or bound layer),
 // orthographic projection, origin top left, y down.
 void ofSetupScreen();
 void ofSetupScreenOrtho(float width, float height);
-void ofViewport(int x, int y, int width, int height);
 // Size of the current drawing target: the bound layer, else the window's
 // framebuffer.
 int ofGetViewportWidth();
@@ -105,8 +90,6 @@ void ofEndShape(bool close = false);
 
 void ofDrawRectangle(float x, float y, float w, float h);
 void ofDrawRectangle(const ofRectangle& rect);
-void ofDrawLine(float x1, float y1, float x2, float y2);
-void ofDrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 
 class ofPolyline;
 class ofPath;

@@ -1,5 +1,14 @@
 #include "ofPath.h"
 
+#include "ofGlyphOutline.h"
+
+namespace {
+
+// Points a curve of a path is flattened into.
+constexpr int kCurveSteps = 20;
+
+}  // namespace
+
 ofPolyline& ofPath::current() {
     if (startNew_ || contours_.empty()) {
         contours_.emplace_back();
@@ -20,22 +29,7 @@ void ofPath::quadBezierTo(const ofPoint& cp, const ofPoint& to) {
     ofPolyline& line = current();
     const ofPoint from = line.empty() ? cp : line.getVertices().back();
     if (line.empty()) line.addVertex(from);
-    for (int i = 1; i <= curveResolution_; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(curveResolution_);
-        const float u = 1.0f - t;
-        line.addVertex(from * (u * u) + cp * (2.0f * u * t) + to * (t * t));
-    }
-}
-
-void ofPath::bezierTo(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& to) {
-    ofPolyline& line = current();
-    const ofPoint from = line.empty() ? cp1 : line.getVertices().back();
-    if (line.empty()) line.addVertex(from);
-    for (int i = 1; i <= curveResolution_; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(curveResolution_);
-        const float u = 1.0f - t;
-        line.addVertex(from * (u * u * u) + cp1 * (3.0f * u * u * t) + cp2 * (3.0f * u * t * t) + to * (t * t * t));
-    }
+    ofAppendQuadBezier(line, from, cp, to, kCurveSteps);
 }
 
 void ofPath::close() {
@@ -43,8 +37,6 @@ void ofPath::close() {
     startNew_ = true;
     outlineDirty_ = true;
 }
-
-void ofPath::newSubPath() { startNew_ = true; }
 
 void ofPath::clear() {
     contours_.clear();

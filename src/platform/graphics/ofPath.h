@@ -18,18 +18,14 @@ public:
     void lineTo(float x, float y) { lineTo(ofPoint(x, y)); }
     // Quadratic curve from the current point through control cp to `to`.
     void quadBezierTo(const ofPoint& cp, const ofPoint& to);
-    // Cubic curve from the current point with controls cp1, cp2 to `to`.
-    void bezierTo(const ofPoint& cp1, const ofPoint& cp2, const ofPoint& to);
     // Closes the current contour; the next point starts a new one.
     void close();
-    void newSubPath();
     void clear();
 
     void setPolyWindingMode(ofPolyWindingMode mode) { winding_ = mode; }
     ofPolyWindingMode getWindingMode() const { return winding_; }
     void setFilled(bool filled) { filled_ = filled; }
     bool isFilled() const { return filled_; }
-    void setCurveResolution(int resolution) { curveResolution_ = resolution < 1 ? 1 : resolution; }
 
     void translate(const ofPoint& offset);
 
@@ -49,5 +45,4 @@ private:
     bool startNew_ = true;
     ofPolyWindingMode winding_ = OF_POLY_WINDING_ODD;
     bool filled_ = true;
-    int curveResolution_ = 20;
 };

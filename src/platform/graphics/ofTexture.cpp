@@ -26,32 +26,6 @@ GLenum pixelFormatFor(int internalFormat) {
     }
 }
 
-// Keeps the 2-D texture binding of the active unit across one operation.
-class BindingGuard {
-public:
-    BindingGuard() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_); }
-    ~BindingGuard() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_)); }
-    BindingGuard(const BindingGuard&) = delete;
-    BindingGuard& operator=(const BindingGuard&) = delete;
-
-private:
-    GLint previous_ = 0;
-};
-
-class UnpackAlignmentGuard {
-public:
-    UnpackAlignmentGuard() {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    ~UnpackAlignmentGuard() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous_); }
-    UnpackAlignmentGuard(const UnpackAlignmentGuard&) = delete;
-    UnpackAlignmentGuard& operator=(const UnpackAlignmentGuard&) = delete;
-
-private:
-    GLint previous_ = 4;
-};
-
 int bytesPerPixel(int glFormat) {
     switch (pixelFormatFor(glFormat)) {
         case GL_RGB: return 3;
@@ -61,21 +35,6 @@ int bytesPerPixel(int glFormat) {
         default: return 4;
     }
 }
-
-// Rows of the uploaded data are this many pixels apart (0: packed).
-class RowLengthGuard {
-public:
-    explicit RowLengthGuard(int pixels) {
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &previous_);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels);
-    }
-    ~RowLengthGuard() { glPixelStorei(GL_UNPACK_ROW_LENGTH, previous_); }
-    RowLengthGuard(const RowLengthGuard&) = delete;
-    RowLengthGuard& operator=(const RowLengthGuard&) = delete;
-
-private:
-    GLint previous_ = 0;
-};
 
 }  // namespace
 
@@ -104,9 +63,8 @@ void ofTexture::clear() {
 void ofTexture::allocate(int width, int height, int glInternalFormat) {
     clear();
     if (width <= 0 || height <= 0) return;
-    BindingGuard binding;
     glGenTextures(1, &id_);
-    glBindTexture(GL_TEXTURE_2D, id_);
+    ofgl::TextureBindingScope binding(id_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -127,10 +85,8 @@ void ofTexture::loadData(const unsigned char* data, int width, int height, int g
     if (id_ == 0 || width != width_ || height != height_ || pixelFormatFor(internalFormat_) != pixelFormatFor(glFormat)) {
         allocate(width, height, glFormat);
     }
-    BindingGuard binding;
-    UnpackAlignmentGuard alignment;
-    RowLengthGuard rowLength(strideBytes > 0 ? strideBytes / bytesPerPixel(glFormat) : 0);
-    glBindTexture(GL_TEXTURE_2D, id_);
+    ofgl::TextureBindingScope binding(id_);
+    ofgl::UnpackScope rows(strideBytes > 0 ? strideBytes / bytesPerPixel(glFormat) : 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormatFor(glFormat), GL_UNSIGNED_BYTE, data);
     bottomUp_ = false;
 }
@@ -143,13 +99,7 @@ void ofTexture::loadData(const ofPixels& pixels) {
 
 void ofTexture::drawQuad(float x, float y, float w, float h) const {
     if (id_ == 0) return;
-    BindingGuard binding;
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    GLint envMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, id_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(id_);
     const float top = bottomUp_ ? 1.0f : 0.0f;
     const float bottom = 1.0f - top;
     glBegin(GL_QUADS);
@@ -162,24 +112,12 @@ void ofTexture::drawQuad(float x, float y, float w, float h) const {
     glTexCoord2f(0.0f, bottom);
     glVertex2f(x, y + h);
     glEnd();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, float sy) const {
     if (id_ == 0 || width_ == 0 || height_ == 0) return;
-    BindingGuard binding;
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    GLint envMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, id_);
-    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(id_);
+    ofgl::TextureFilterScope unfiltered(GL_NEAREST);
     const float W = static_cast<float>(width_), H = static_cast<float>(height_);
     const float s0 = sx / W, s1 = (sx + w) / W;
     float t0 = sy / H, t1 = (sy + h) / H;
@@ -197,23 +135,17 @@ void ofTexture::drawQuadTexels(float x, float y, float w, float h, float sx, flo
     glTexCoord2f(s0, t1);
     glVertex2f(x, y + h);
     glEnd();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 void ofTexture::draw(float x, float y, float w, float h) const {
     if (id_ == 0) return;
     if (opaque_ && ofGetStyle().a >= 255) {
-        const GLboolean blending = glIsEnabled(GL_BLEND);
-        glDisable(GL_BLEND);
+        ofgl::BlendScope blend(ofgl::BlendScope::Off);
         ofgl::applyColor();
         const bool oneToOne = w == static_cast<float>(width_) && h == static_cast<float>(height_) &&
                               x == std::floor(x) && y == std::floor(y);
         if (oneToOne) drawQuadTexels(x, y, w, h, 0, 0);
         else drawQuad(x, y, w, h);
-        if (blending) glEnable(GL_BLEND);
         return;
     }
     std::optional<ofgl::BlendScope> blend;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "ofGLState.h"
+#include "ofGlyphOutline.h"
 #include "ofLog.h"
 #include "ofTexture.h"
 #include "ofTrueTypeFontAtlas.h"
@@ -54,117 +55,6 @@ struct Quad {
     float x0, y0, x1, y1;  // y down
     int ax, ay;            // atlas pixel of the top-left corner
 };
-
-// Flattens FreeType outlines into closed polylines (y down, pixels).
-struct OutlineSink {
-    std::vector<ofPolyline> contours;
-    ofPoint last;
-
-    static ofPoint toPoint(const FT_Vector* v) {
-        return {static_cast<float>(v->x) / 64.0f, -static_cast<float>(v->y) / 64.0f};
-    }
-    static int moveTo(const FT_Vector* to, void* user) {
-        auto* self = static_cast<OutlineSink*>(user);
-        self->contours.emplace_back();
-        self->last = toPoint(to);
-        self->contours.back().addVertex(self->last);
-        return 0;
-    }
-    static int lineTo(const FT_Vector* to, void* user) {
-        auto* self = static_cast<OutlineSink*>(user);
-        self->last = toPoint(to);
-        self->contours.back().addVertex(self->last);
-        return 0;
-    }
-    static int steps(const ofPoint& a, const ofPoint& b) {
-        const float d = std::hypot(b.x - a.x, b.y - a.y);
-        return std::clamp(static_cast<int>(d / 3.0f), 2, 16);
-    }
-    static int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-        auto* self = static_cast<OutlineSink*>(user);
-        const ofPoint p0 = self->last, c = toPoint(control), p1 = toPoint(to);
-        const int n = steps(p0, p1);
-        for (int i = 1; i <= n; ++i) {
-            const float t = static_cast<float>(i) / n, u = 1.0f - t;
-            self->contours.back().addVertex(p0 * (u * u) + c * (2 * u * t) + p1 * (t * t));
-        }
-        self->last = p1;
-        return 0;
-    }
-    static int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-        auto* self = static_cast<OutlineSink*>(user);
-        const ofPoint p0 = self->last, a = toPoint(c1), b = toPoint(c2), p1 = toPoint(to);
-        const int n = steps(p0, p1);
-        for (int i = 1; i <= n; ++i) {
-            const float t = static_cast<float>(i) / n, u = 1.0f - t;
-            self->contours.back().addVertex(p0 * (u * u * u) + a * (3 * u * u * t) + b * (3 * u * t * t) +
-                                            p1 * (t * t * t));
-        }
-        self->last = p1;
-        return 0;
-    }
-};
-
-// Drops points closer than `tolerance` to the chord of their neighbours
-// (Douglas-Peucker over an open run).
-void simplifyRun(const std::vector<ofPoint>& in, std::size_t first, std::size_t last, float tolerance,
-                 std::vector<bool>& keep) {
-    if (last <= first + 1) return;
-    const ofPoint& a = in[first];
-    const ofPoint& b = in[last];
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
-    float worst = -1.0f;
-    std::size_t worstAt = first;
-    for (std::size_t i = first + 1; i < last; ++i) {
-        const float d = len > 0.0f ? std::fabs(dy * (in[i].x - a.x) - dx * (in[i].y - a.y)) / len
-                                   : std::hypot(in[i].x - a.x, in[i].y - a.y);
-        if (d > worst) {
-            worst = d;
-            worstAt = i;
-        }
-    }
-    if (worst > tolerance) {
-        keep[worstAt] = true;
-        simplifyRun(in, first, worstAt, tolerance, keep);
-        simplifyRun(in, worstAt, last, tolerance, keep);
-    }
-}
-
-ofPolyline simplifyClosed(const ofPolyline& line, float tolerance) {
-    const auto& pts = line.getVertices();
-    if (tolerance <= 0.0f || pts.size() < 4) return line;
-    std::vector<ofPoint> ring(pts.begin(), pts.end());
-    ring.push_back(pts.front());
-    std::vector<bool> keep(ring.size(), false);
-    keep.front() = keep.back() = true;
-    simplifyRun(ring, 0, ring.size() - 1, tolerance, keep);
-    ofPolyline out;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-        if (keep[i]) out.addVertex(ring[i]);
-    if (out.size() < 3) return line;
-    out.setClosed(true);
-    return out;
-}
-
-std::vector<ofPolyline> glyphContours(FT_Outline* outline, float simplifyAmount) {
-    OutlineSink sink;
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = &OutlineSink::moveTo;
-    funcs.line_to = &OutlineSink::lineTo;
-    funcs.conic_to = &OutlineSink::conicTo;
-    funcs.cubic_to = &OutlineSink::cubicTo;
-    if (FT_Outline_Decompose(outline, &funcs, &sink) != 0) return {};
-    std::vector<ofPolyline> result;
-    for (auto& c : sink.contours) {
-        auto& v = c.getVertices();
-        if (v.size() > 1 && v.front() == v.back()) v.pop_back();
-        if (v.size() < 2) continue;
-        c.setClosed(true);
-        result.push_back(simplifyClosed(c, simplifyAmount));
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -229,7 +119,7 @@ private:
         g->advance = static_cast<float>(f->glyph->advance.x) / 64.0f;
         if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return g;
         FT_Outline& outline = f->glyph->outline;
-        if (hasContours) g->contours = glyphContours(&outline, simplifyAmount);
+        if (hasContours) g->contours = ofGlyphContours(&outline, simplifyAmount);
         FT_BBox box;
         FT_Outline_Get_CBox(&outline, &box);
         long x0 = static_cast<long>(std::floor(static_cast<double>(box.xMin) / 64.0));
@@ -477,15 +367,10 @@ void upload(const ofTrueTypeFont::Data& d) {
         d.texture->loadData(a.pixels(), a.width(), a.height(), GL_ALPHA);
         return;
     }
-    GLint binding = 0, alignment = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, d.texture->getTextureId());
+    ofgl::TextureBindingScope binding(d.texture->getTextureId());
+    ofgl::UnpackScope rows;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, a.width(), end - first, GL_ALPHA, GL_UNSIGNED_BYTE,
                     a.pixels() + static_cast<std::size_t>(first) * a.width());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 // Draws glyph quads from the atlas in the current colour, alpha-blended
@@ -507,24 +392,14 @@ void drawQuads(const ofTrueTypeFont::Data& d, const std::vector<Quad>& quads) {
     }
 
     ofgl::BlendScope blend(ofgl::BlendScope::Alpha);
-    GLint binding = 0, envMode = GL_MODULATE;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    const GLboolean wasEnabled = glIsEnabled(GL_TEXTURE_2D);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, d.texture->getTextureId());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    ofgl::TextureDrawScope texturing(d.texture->getTextureId());
+    ofgl::ClientArraysScope arrays;
     ofgl::applyColor();
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() * 4));
-    glPopClientAttrib();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
-    if (!wasEnabled) glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace

@@ -60,14 +60,8 @@ bool loops(ofLoopType type) {
 
 ofVideoPlayer::ofVideoPlayer() : impl_(std::make_unique<Impl>()) {}
 ofVideoPlayer::~ofVideoPlayer() = default;
-ofVideoPlayer::ofVideoPlayer(ofVideoPlayer&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {}
-ofVideoPlayer& ofVideoPlayer::operator=(ofVideoPlayer&& other) noexcept {
-    if (this != &other) impl_ = std::exchange(other.impl_, nullptr);
-    return *this;
-}
 
 bool ofVideoPlayer::load(const std::string& path) {
-    if (!impl_) impl_ = std::make_unique<Impl>();
     impl_->close();
 
     auto decoder = std::make_unique<ofVideoDecoder>();
@@ -92,19 +86,17 @@ bool ofVideoPlayer::load(const std::string& path) {
 }
 
 void ofVideoPlayer::setLoopType(ofLoopType state) {
-    if (!impl_) return;
     impl_->loopType = state;
     if (impl_->thread) impl_->thread->setLooping(loops(state));
 }
 
 void ofVideoPlayer::play() {
-    if (!impl_ || !impl_->loaded() || impl_->playing) return;
+    if (!impl_->loaded() || impl_->playing) return;
     impl_->playStartNs = steadyNanoseconds();
     impl_->playing = true;
 }
 
 void ofVideoPlayer::update() {
-    if (!impl_) return;
     impl_->frameNew = false;
     if (!impl_->thread) return;
     if (!impl_->thread->takeDueFrame(impl_->now(), impl_->current)) return;
@@ -126,16 +118,16 @@ void ofVideoPlayer::update() {
 }
 
 void ofVideoPlayer::draw(float x, float y, float w, float h) const {
-    if (!impl_ || !impl_->loaded() || !impl_->texture.isAllocated()) return;
+    if (!impl_->loaded() || !impl_->texture.isAllocated()) return;
     impl_->texture.draw(x, y, w, h);
 }
 
-bool ofVideoPlayer::isLoaded() const { return impl_ && impl_->loaded(); }
-bool ofVideoPlayer::isFrameNew() const { return impl_ && impl_->frameNew; }
-float ofVideoPlayer::getWidth() const { return impl_ ? static_cast<float>(impl_->width) : 0.f; }
-float ofVideoPlayer::getHeight() const { return impl_ ? static_cast<float>(impl_->height) : 0.f; }
+bool ofVideoPlayer::isLoaded() const { return impl_->loaded(); }
+bool ofVideoPlayer::isFrameNew() const { return impl_->frameNew; }
+float ofVideoPlayer::getWidth() const { return static_cast<float>(impl_->width); }
+float ofVideoPlayer::getHeight() const { return static_cast<float>(impl_->height); }
 
 void ofVideoPlayer::closeMovie() {
-    if (impl_) impl_->close();
+    impl_->close();
 }
 void ofVideoPlayer::close() { closeMovie(); }

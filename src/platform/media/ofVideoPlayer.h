@@ -19,8 +19,6 @@ public:
     ~ofVideoPlayer();
     ofVideoPlayer(const ofVideoPlayer&) = delete;
     ofVideoPlayer& operator=(const ofVideoPlayer&) = delete;
-    ofVideoPlayer(ofVideoPlayer&&) noexcept;
-    ofVideoPlayer& operator=(ofVideoPlayer&&) noexcept;
 
     // Opens the movie and decodes its first frame. False, with an error
     // logged under "ofVideoPlayer", when the file cannot be opened or
@@ -43,5 +41,5 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl_;  // never null: the player is neither moved nor reset
 };
