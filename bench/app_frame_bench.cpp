@@ -16,51 +16,26 @@
 
 #include <GL/glew.h>
 
+#include "BenchSupport.h"
 #include "ofApp.h"
 #include "ofAppTestDriver.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
+using bench::Clock;
+using bench::median;
+using bench::ms;
+using BenchBundle = bench::Bundle;
 
-// A throw-away bundle: bin/ as working directory, Resources/data/ with the
-// caption font and no settings file.
-class BenchBundle {
-public:
-    BenchBundle() {
-        std::string pattern = (fs::temp_directory_path() / "quorlex-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        root_ = pattern;
-        fs::create_directories(binDir());
-        fs::create_directories(root_ + "/Resources/data");
-        fs::copy_file(QUORLEX_TEST_FONT, root_ + "/Resources/data/DIN Alternate Bold.ttf");
-    }
-    ~BenchBundle() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    BenchBundle(const BenchBundle&) = delete;
-    BenchBundle& operator=(const BenchBundle&) = delete;
-    std::string binDir() const { return root_ + "/bin"; }
-
-private:
-    std::string root_;
-};
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-ofAppTestDriver::Options optionsFor(const BenchBundle& bundle) {
-    ofAppTestDriver::Options options;
-    options.width = 1920;
-    options.height = 1080;
-    options.workingDirectory = bundle.binDir();
-    return options;
+// One frame with the message log full, timed from an idle GPU to the end of
+// the GL work it queued.
+Clock::duration timedFrame(ofApp& app, ofAppTestDriver& driver) {
+    while (app.messageLog.size() < 20) app.messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
+    glFinish();
+    const auto t0 = Clock::now();
+    driver.frame(1);
+    glFinish();
+    return Clock::now() - t0;
 }
 
 }  // namespace
@@ -73,7 +48,7 @@ int main() {
         BenchBundle bundle;
         auto app = std::make_shared<ofApp>();
         const auto t0 = Clock::now();
-        ofAppTestDriver driver(app, optionsFor(bundle));
+        ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver.setup();
         driver.frame(1);
         startups.push_back(ms(Clock::now() - t0));
@@ -81,7 +56,7 @@ int main() {
 
     BenchBundle bundle;
     auto app = std::make_shared<ofApp>();
-    ofAppTestDriver driver(app, optionsFor(bundle));
+    ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
     driver.setup();
     app->showGui = true;
 
@@ -98,12 +73,7 @@ int main() {
             app->animationPhase = p.phase;
             app->revealedPoints = app->totalOutlinePoints / 2;
             app->timelineSlider = 500;
-            while (app->messageLog.size() < 20) app->messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
-            glFinish();
-            const auto t0 = Clock::now();
-            driver.frame(1);
-            glFinish();
-            times.push_back(ms(Clock::now() - t0));
+            times.push_back(ms(timedFrame(*app, driver)));
         }
         std::printf("frame, panel shown, log full, %-10s %10.2f  (target <= 15)\n", p.name, median(times));
     }
@@ -119,12 +89,7 @@ int main() {
         for (int i = 0; i < 150; ++i) {
             app->animationPhase = 3;
             app->timelineSlider = 500;
-            while (app->messageLog.size() < 20) app->messageLog.push_back("saving file: /tmp/renders/saved_image0042.png");
-            glFinish();
-            const auto t0 = Clock::now();
-            driver.frame(1);
-            glFinish();
-            const auto spent = Clock::now() - t0;
+            const auto spent = timedFrame(*app, driver);
             times.push_back(ms(spent));
             std::this_thread::sleep_for(std::chrono::milliseconds(33) - spent);
         }

@@ -13,42 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ofApp.h"
 #include "ofAppTestDriver.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
-
-class BenchBundle {
-public:
-    BenchBundle() {
-        std::string pattern = (fs::temp_directory_path() / "quorlex-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        root_ = pattern;
-        fs::create_directories(binDir());
-        fs::create_directories(root_ + "/Resources/data");
-        fs::copy_file(QUORLEX_TEST_FONT, root_ + "/Resources/data/DIN Alternate Bold.ttf");
-    }
-    ~BenchBundle() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    BenchBundle(const BenchBundle&) = delete;
-    BenchBundle& operator=(const BenchBundle&) = delete;
-    std::string binDir() const { return root_ + "/bin"; }
-
-private:
-    std::string root_;
-};
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 // Words and line feeds, as a pasted affiliation would be.
 std::string textOf(std::size_t length, char first) {
@@ -65,13 +38,9 @@ std::string textOf(std::size_t length, char first) {
 int main(int argc, char** argv) {
     const std::size_t longest = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
-    BenchBundle bundle;
+    bench::Bundle bundle;
     auto app = std::make_shared<ofApp>();
-    ofAppTestDriver::Options options;
-    options.width = 1920;
-    options.height = 1080;
-    options.workingDirectory = bundle.binDir();
-    ofAppTestDriver driver(app, options);
+    ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
     driver.setup();
     app->showGui = true;
     app->animationPhase = 4;  // Hidden: the caption itself costs nothing

@@ -7,7 +7,6 @@
 // thread is printed too. With a folder argument every layer is also
 // kept there as raw RGBA (frame-NNNN-<render>.rgba) for offline study.
 
-#include <png.h>
 #include <time.h>
 
 #include <algorithm>
@@ -20,16 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "LibpngReference.h"
 #include "ofApp.h"
 #include "ofAppTestDriver.h"
 #include "ofPngWriter.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::ms;
 
 // This thread's processor time: what encoding costs on one core, whatever
 // else the machine is busy with.
@@ -39,51 +38,18 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-std::size_t libpngSize(const ofPixels& px) {
-    std::vector<unsigned char> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return 0;
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            auto* v = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
-            v->insert(v->end(), data, data + n);
-        },
-        [](png_structp) {});
-    png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, px.getWidth(), px.getHeight(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::size_t y = 0; y < px.getHeight(); ++y)
-        png_write_row(png, const_cast<unsigned char*>(px.getData() + y * px.getWidth() * 4));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out.size();
-}
-
 struct Totals {
     std::size_t ours = 0, reference = 0;
     std::vector<double> encodeMs, encodeCpuMs;
 };
 
 Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::string& dumpDir) {
-    std::string pattern = (fs::temp_directory_path() / "quorlex-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    const std::string root = pattern;
-    fs::create_directories(root + "/bin");
-    fs::create_directories(root + "/Resources/data");
-    fs::copy_file(QUORLEX_TEST_FONT, root + "/Resources/data/DIN Alternate Bold.ttf");
+    const bench::Bundle bundle;
 
     Totals totals;
     {
         auto app = std::make_shared<ofApp>();
-        ofAppTestDriver::Options options;
-        options.workingDirectory = root + "/bin";
-        ofAppTestDriver driver(app, options);
+        ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver.setup();
         if (position.x >= 0) app->positionSlider = position;  // negative: keep the start-up position
         app->animationPhase = 1;
@@ -100,7 +66,7 @@ Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::s
             totals.encodeCpuMs.push_back(threadCpuMs() - c0);
             totals.encodeMs.push_back(ms(Clock::now() - t0));
             totals.ours += encoded.size();
-            totals.reference += libpngSize(layer);
+            totals.reference += libpngLevel6Size(layer);
             if (!dumpDir.empty()) {
                 char name[64];
                 std::snprintf(name, sizeof name, "/frame-%04d-%s.rgba", f, label.c_str());
@@ -109,8 +75,6 @@ Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::s
             }
         }
     }
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return totals;
 }
 

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "RenderRecording.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -33,11 +34,10 @@
 #include "ofSystemUtils.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
 
 namespace {
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
@@ -84,21 +84,6 @@ private:
     Clock::time_point frameStart_;
 };
 
-struct Bundle {
-    std::string root;
-    Bundle() {
-        root = (fs::temp_directory_path() / "quorlex-bench-XXXXXX").string();
-        if (!mkdtemp(root.data())) std::abort();
-        fs::create_directories(root + "/bin");
-        fs::create_directories(root + "/Resources/data");
-        fs::copy_file(QUORLEX_TEST_FONT, root + "/Resources/data/DIN Alternate Bold.ttf");
-    }
-    ~Bundle() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-
 // Standard output carries a line or two per frame; keep the report readable.
 class QuietStdout {
 public:
@@ -123,8 +108,8 @@ private:
 
 int main(int argc, char** argv) {
     const int show = argc > 1 ? std::atoi(argv[1]) : 0;
-    Bundle bundle;
-    const std::string folder = bundle.root + "/renders";
+    bench::Bundle bundle;
+    const std::string folder = bundle.root() + "/renders";
     ofSetSaveDialogHook([&](const std::string&, const std::string&) {
         ofFileDialogResult result;
         result.filePath = folder + "/saved_image.png";
@@ -138,7 +123,7 @@ int main(int argc, char** argv) {
     auto app = std::make_shared<RenderingApp>(show);
     {
         const std::string previous = fs::current_path().string();
-        fs::current_path(bundle.root + "/bin");
+        fs::current_path(bundle.root() + "/bin");
         QuietStdout quiet;
         ofSetupOpenGL(1920, 1080, OF_WINDOW);
         ofRunApp(app);
@@ -163,9 +148,7 @@ int main(int argc, char** argv) {
     std::vector<double> stepMs;
     {
         auto stepping = std::make_shared<ofApp>();
-        ofAppTestDriver::Options options;
-        options.workingDirectory = bundle.root + "/bin";
-        ofAppTestDriver driver(stepping, options);
+        ofAppTestDriver driver(stepping, ofAppTestDriver::Options::runningIn(bundle.root() + "/bin"));
         driver.setup();
         stepping->showIntervalSlider = 10000;
         driver.frame(40);  // into Show, with the whole caption in the layer

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
@@ -20,23 +21,15 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
 
-using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 }  // namespace
 
 int main() {
-    ofSetupOpenGL(1920, 1080, OF_WINDOW);
-    ofSetVerticalSync(false);
-    if (!glfwGetCurrentContext()) return 1;
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    ofEnableSmoothing();
-    ofEnableAlphaBlending();
+    if (!bench::openDrawingWindow()) return 1;
 
     ofTrueTypeFont font;
     font.load(QUORLEX_TEST_FONT, 64, true, true, true, 0.3f, 0);

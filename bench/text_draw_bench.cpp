@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ofAppRunner.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 struct Texts {
     std::string name;
@@ -52,12 +50,7 @@ double timeFrames(const Texts& t, ofTrueTypeFont& nameFont, ofTrueTypeFont& affi
 }  // namespace
 
 int main() {
-    ofSetupOpenGL(1920, 1080, OF_WINDOW);
-    ofSetVerticalSync(false);
-    if (!glfwGetCurrentContext()) return 1;
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    ofEnableSmoothing();
-    ofEnableAlphaBlending();
+    if (!bench::openDrawingWindow()) return 1;
 
     ofTrueTypeFont nameFont, affiliationFont, logFont, panelFont;
     nameFont.load(QUORLEX_TEST_FONT, 64, true, true, true, 0.3f, 0);

@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofVideoPlayer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::ms;
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());

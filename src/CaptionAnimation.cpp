@@ -31,17 +31,23 @@ int traceStep(int total, int interval) {
 
 int clampAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha); }
 
+// A tracing frame, In or Out alike: the timeline follows the points
+// revealed so far and the text fades with it. Returns the points the next
+// frame moves on by.
+static int traceFrame(CaptionState& state, int total, int interval, CaptionFrame& frame) {
+    state.timeline = traceTimeline(state.revealed, total, interval);
+    frame.content = CaptionFrame::Outlines;
+    frame.textAlpha = fadeAlpha(state.timeline, interval);
+    frame.revealedIndex = state.revealed;
+    return traceStep(total, interval);
+}
+
 CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int drawnPoints) {
     CaptionFrame frame;
     const int total = timings.totalPoints;
     switch (state.phase) {
         case CAPTION_PHASE_IN: {
-            const int step = traceStep(total, timings.in);
-            state.timeline = traceTimeline(state.revealed, total, timings.in);
-            frame.content = CaptionFrame::Outlines;
-            frame.textAlpha = fadeAlpha(state.timeline, timings.in);
-            frame.revealedIndex = state.revealed;
-            state.revealed += step;
+            state.revealed += traceFrame(state, total, timings.in, frame);
             if (state.revealed > drawnPoints) {
                 state.revealed = 0;
                 state.phase = CAPTION_PHASE_SHOW;
@@ -62,12 +68,7 @@ CaptionFrame stepCaption(CaptionState& state, const CaptionTimings& timings, int
             }
             break;
         case CAPTION_PHASE_OUT: {
-            const int step = traceStep(total, timings.out);
-            state.timeline = traceTimeline(state.revealed, total, timings.out);
-            frame.content = CaptionFrame::Outlines;
-            frame.textAlpha = fadeAlpha(state.timeline, timings.out);
-            frame.revealedIndex = state.revealed;
-            state.revealed -= step;
+            state.revealed -= traceFrame(state, total, timings.out, frame);
             if (state.revealed < 0) {
                 state.revealed = 0;
                 state.phase = timings.loop ? CAPTION_PHASE_IN : CAPTION_PHASE_HIDDEN;

@@ -29,6 +29,12 @@ void ofxBaseGui::setPosition(float x, float y) {
     shape_.y = y;
 }
 
+void ofxBaseGui::fillShape(const ofColor& colour) {
+    ofFill();
+    ofSetColor(colour);
+    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
+}
+
 void ofxBaseGui::saveToFile(const std::string& filename) {
     if (!serializer) {
         ofLogError("ofxGui") << "element has no serializer to save to";

@@ -8,6 +8,7 @@
 
 #include "ofBaseFileSerializer.h"
 #include "ofBaseSerializer.h"
+#include "ofColor.h"
 #include "ofEvents.h"
 #include "ofParameter.h"
 #include "ofRectangle.h"
@@ -88,6 +89,8 @@ protected:
     // Called on a group when one of its members changed height.
     virtual void sizeChangedCB() {}
     void setShape(float x, float y, float w, float h) { shape_.set(x, y, w, h); }
+    // Fills the whole shape: the background every row is drawn on.
+    void fillShape(const ofColor& colour);
 
     // Where the element sits and how large it is, in window pixels; for a
     // group, its header and its members together.

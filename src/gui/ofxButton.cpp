@@ -26,9 +26,7 @@ void ofxButton::valueChanged(bool& value) {
 }
 
 void ofxButton::render() {
-    ofFill();
-    ofSetColor(ofxGuiPalette::rowBackground);
-    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
+    fillShape(ofxGuiPalette::rowBackground);
 
     ofRectangle box = getCheckboxShape();
     ofSetColor(value_.get() ? ofxGuiPalette::text : ofxGuiPalette::checkbox);

@@ -11,9 +11,7 @@ ofxLabel* ofxLabel::setup(const std::string& name, const std::string& text, floa
 }
 
 void ofxLabel::render() {
-    ofFill();
-    ofSetColor(ofxGuiPalette::labelBackground);
-    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
+    fillShape(ofxGuiPalette::labelBackground);
 
     float padding = ofxGuiGetTextPadding();
     float nameWidth = ofxGuiGetTextWidth(value_.getName());

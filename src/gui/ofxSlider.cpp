@@ -55,9 +55,7 @@ bool ofxSlider<T>::mouseScrolled(ofMouseEventArgs& args) {
 
 template <typename T>
 void ofxSlider<T>::render() {
-    ofFill();
-    ofSetColor(ofxGuiPalette::rowBackground);
-    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
+    fillShape(ofxGuiPalette::rowBackground);
     float fraction = ofxSliderFraction<T>(value_.get(), value_.getMin(), value_.getMax());
     ofSetColor(ofxGuiPalette::sliderBar);
     ofDrawRectangle(shape_.x, shape_.y, shape_.width * fraction, shape_.height);

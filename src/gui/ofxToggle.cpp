@@ -32,9 +32,7 @@ bool ofxToggle::mouseReleased(ofMouseEventArgs&) {
 }
 
 void ofxToggle::render() {
-    ofFill();
-    ofSetColor(ofxGuiPalette::rowBackground);
-    ofDrawRectangle(shape_.x, shape_.y, shape_.width, shape_.height);
+    fillShape(ofxGuiPalette::rowBackground);
 
     ofRectangle box = getCheckboxShape();
     ofSetColor(ofxGuiPalette::checkbox);

@@ -51,11 +51,7 @@ protected:
     }
 
     void start() {
-        ofAppTestDriver::Options options;
-        options.width = 1920;
-        options.height = 1080;
-        options.workingDirectory = bundle.binDir();
-        driver = std::make_unique<ofAppTestDriver>(app, options);
+        driver = std::make_unique<ofAppTestDriver>(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver->setup();
     }
 

@@ -43,10 +43,8 @@ AppRun startAndQuit(const TempBundle& bundle) {
     AppRun run;
     LogCapture log;
     auto app = std::make_shared<ofApp>();
-    ofAppTestDriver::Options options;
-    options.workingDirectory = bundle.binDir();
     {
-        ofAppTestDriver driver(app, options);
+        ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver.setup();
         run.startLog = app->messageLog;
         run.name = app->nameString;

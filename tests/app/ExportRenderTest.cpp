@@ -88,7 +88,17 @@ TEST_F(SingleSave, FolderThatCannotBeMadeIsReportedAfterTheSavingLine) {
     EXPECT_EQ(lines(err), std::vector<std::string>{"could not write file: " + path});
 }
 
-using Render = AppFixture;
+// Renders started through the dialog answered with `folder` and `name`;
+// standard output (a line a file) is captured from the start, for the test
+// to read or drop.
+class Render : public AppFixture {
+protected:
+    void startRenderCapturingOutput(const std::string& folder, const std::string& name) {
+        nextSaveResult = chosen(folder, name);
+        app->startRecording();
+        testing::internal::CaptureStdout();
+    }
+};
 
 TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
     const std::string folder = bundle.root() + "/My Renders";
@@ -148,9 +158,7 @@ TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
 TEST_F(Render, IntervalsAddingToAMultipleOf30WriteOneMoreFile) {
     setIntervals(20, 50, 20);  // 90 units: 3 frames' worth, and one more
     const std::string folder = bundle.root() + "/seq";
-    nextSaveResult = chosen(folder, "take");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "take");
     EXPECT_EQ(renderToEnd(), 4);
     testing::internal::GetCapturedStdout();
 
@@ -162,9 +170,7 @@ TEST_F(Render, IntervalsAddingToAMultipleOf30WriteOneMoreFile) {
 
 TEST_F(Render, RecordFrameSetTo300EndsItAfterTheNextFile) {
     const std::string folder = bundle.root() + "/seq";
-    nextSaveResult = chosen(folder, "saved_image.png");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "saved_image.png");
     driver->frame(10);
     app->recordFrameSlider = 300;
     driver->frame(1);
@@ -179,9 +185,7 @@ TEST_F(Render, RecordFrameSetTo300EndsItAfterTheNextFile) {
 
 TEST_F(Render, RecordFrameAtTheIntLimitEndsItWithoutWrapping) {
     const std::string folder = bundle.root() + "/seq";
-    nextSaveResult = chosen(folder, "saved_image.png");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "saved_image.png");
     driver->frame(2);
     app->recordFrameSlider = 2147483647;
     driver->frame(1);
@@ -195,9 +199,7 @@ TEST_F(Render, RecordFrameAtTheIntLimitEndsItWithoutWrapping) {
 TEST_F(Render, CancelledDialogMidRenderChangesNothing) {
     setIntervals(1, 1, 298);  // 300 units: 11 frames
     const std::string folder = bundle.root() + "/seq";
-    nextSaveResult = chosen(folder, "saved_image.png");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "saved_image.png");
     driver->frame(5);
 
     nextSaveResult = cancelled();
@@ -228,9 +230,7 @@ TEST_F(Render, CancelledDialogMidRenderChangesNothing) {
 
 TEST_F(Render, ConfirmedDialogMidRenderStartsAgainAtZeroInTheNewPlace) {
     setIntervals(1, 1, 298);
-    nextSaveResult = chosen(bundle.root() + "/first", "a.png");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(bundle.root() + "/first", "a.png");
     driver->frame(4);
     nextSaveResult = chosen(bundle.root() + "/second", "b.png");
     app->startRecording();
@@ -245,9 +245,7 @@ TEST_F(Render, ConfirmedDialogMidRenderStartsAgainAtZeroInTheNewPlace) {
 TEST_F(Render, FolderWithSpaceAndSemicolonReachesTheOpenerAsOneArgument) {
     setIntervals(1, 1, 58);  // 60 units: 3 frames
     const std::string folder = bundle.root() + "/a b;touch pwned";
-    nextSaveResult = chosen(folder, "saved_image.png");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "saved_image.png");
     EXPECT_EQ(renderToEnd(), 3);
     const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
 
@@ -260,9 +258,7 @@ TEST_F(Render, FolderWithSpaceAndSemicolonReachesTheOpenerAsOneArgument) {
 TEST_F(Render, FramesThatWriteNoFileAreCountedBeforeDone) {
     setIntervals(1, 1, 58);  // 3 frames
     const std::string folder = bundle.root() + "/seq";
-    nextSaveResult = chosen(folder, "clip.jpeg");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "clip.jpeg");
     testing::internal::CaptureStderr();
     EXPECT_EQ(renderToEnd(), 3);
     testing::internal::GetCapturedStdout();
@@ -290,9 +286,7 @@ TEST_F(Render, FramesThatWriteNoFileAreCountedBeforeDone) {
     EXPECT_TRUE(filesIn(folder).empty());
 
     // The next render that writes everything reports no failures.
-    nextSaveResult = chosen(folder, "ok.png");
-    app->startRecording();
-    testing::internal::CaptureStdout();
+    startRenderCapturingOutput(folder, "ok.png");
     renderToEnd();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(app->messageLog[app->messageLog.size() - 3], "saving file: " + folder + "/ok0002.png");

@@ -199,9 +199,7 @@ TEST(AppTestDriver, EntersTheWorkingDirectoryBeforeSetupAndLeavesItAfter) {
     auto journal = std::make_shared<Journal>();
     auto app = std::make_shared<RecordingApp>(journal);
     {
-        ofAppTestDriver::Options options;
-        options.workingDirectory = bundle.binDir();
-        ofAppTestDriver driver(app, options);
+        ofAppTestDriver driver(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver.setup();
         char resolved[4096];
         ASSERT_NE(realpath(bundle.binDir().c_str(), resolved), nullptr);

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "PollUntil.h"
 #include "TempBundle.h"
 
 namespace e2e {
 
-using Clock = std::chrono::steady_clock;
 
 // Runs a shell command line (fixed text built by the test) and returns what
 // it printed.
@@ -45,12 +45,8 @@ inline std::vector<std::string> words(const std::string& text) {
 
 // Polls `condition` until it holds or `seconds` pass; true when it held.
 inline bool waitFor(const std::function<bool()>& condition, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
+    return pollUntil(condition, std::chrono::milliseconds(static_cast<long long>(seconds * 1000)),
+                     std::chrono::milliseconds(100));
 }
 
 inline std::string quoted(const std::string& text) {

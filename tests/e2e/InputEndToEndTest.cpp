@@ -2,44 +2,35 @@
 
 namespace {
 
+// One run of the program: "c" opens the name dialog, `text` is typed into it
+// and `closeKey` closes it, then Escape quits; `output` gets what it printed.
+void typeIntoNameDialog(const TempBundle& bundle, const std::string& text, const char* closeKey, std::string& output) {
+    e2e::Program program(bundle);
+    const std::string window = program.waitForMainWindow();
+    ASSERT_FALSE(window.empty()) << program.standardError();
+
+    program.key(window, "c");
+    const std::string dialog = program.waitForDialog();
+    ASSERT_FALSE(dialog.empty()) << "no text dialog appeared";
+    program.type(dialog, text);
+    program.key(dialog, closeKey);
+    ASSERT_TRUE(program.waitForDialogGone(dialog));
+
+    program.key(window, "Escape");
+    ASSERT_TRUE(program.waitForExit(60));
+    EXPECT_TRUE(program.exitedCleanly());
+    output = program.standardOutput();
+}
+
 TEST(InputEndToEnd, NameDialogOkIsSavedAndCancelKeepsIt) {
     TempBundle bundle;
     const std::string name = "Ilse Varnholt";
-    {
-        e2e::Program program(bundle);
-        const std::string window = program.waitForMainWindow();
-        ASSERT_FALSE(window.empty()) << program.standardError();
-
-        program.key(window, "c");
-        const std::string dialog = program.waitForDialog();
-        ASSERT_FALSE(dialog.empty()) << "no text dialog appeared";
-        program.type(dialog, name);
-        program.key(dialog, "Return");
-        ASSERT_TRUE(program.waitForDialogGone(dialog));
-
-        program.key(window, "Escape");
-        ASSERT_TRUE(program.waitForExit(60));
-        EXPECT_TRUE(program.exitedCleanly());
-        EXPECT_NE(program.standardOutput().find("Bye\n"), std::string::npos);
-    }
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(typeIntoNameDialog(bundle, name, "Return", output));
+    EXPECT_NE(output.find("Bye\n"), std::string::npos);
     EXPECT_NE(TempBundle::readFile(bundle.dataFile("settings.xml")).find(name), std::string::npos);
 
-    {
-        e2e::Program program(bundle);
-        const std::string window = program.waitForMainWindow();
-        ASSERT_FALSE(window.empty()) << program.standardError();
-
-        program.key(window, "c");
-        const std::string dialog = program.waitForDialog();
-        ASSERT_FALSE(dialog.empty()) << "no text dialog appeared";
-        program.type(dialog, "Not This");
-        program.key(dialog, "Escape");  // the dialog's Cancel
-        ASSERT_TRUE(program.waitForDialogGone(dialog));
-
-        program.key(window, "Escape");
-        ASSERT_TRUE(program.waitForExit(60));
-        EXPECT_TRUE(program.exitedCleanly());
-    }
+    ASSERT_NO_FATAL_FAILURE(typeIntoNameDialog(bundle, "Not This", "Escape", output));  // the dialog's Cancel
     const std::string settings = TempBundle::readFile(bundle.dataFile("settings.xml"));
     EXPECT_NE(settings.find(name), std::string::npos);
     EXPECT_EQ(settings.find("Not This"), std::string::npos);

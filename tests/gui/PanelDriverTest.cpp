@@ -71,11 +71,7 @@ public:
 class PanelDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ofAppTestDriver::Options options;
-        options.width = 1920;
-        options.height = 1080;
-        options.workingDirectory = bundle.binDir();
-        driver = std::make_unique<ofAppTestDriver>(app, options);
+        driver = std::make_unique<ofAppTestDriver>(app, ofAppTestDriver::Options::runningIn(bundle.binDir()));
         driver->setup();
         driver->frame(1);
     }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "PollUntil.h"
 #include "TempBundle.h"
 #include "ofFolderOpener.h"
 
@@ -49,11 +50,7 @@ int zombieChildren() {
 
 template <typename Pred>
 bool waitFor(Pred pred) {
-    for (int i = 0; i < 500; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
+    return pollUntil(pred, std::chrono::milliseconds(10000), std::chrono::milliseconds(20));
 }
 
 class ScopedPath {

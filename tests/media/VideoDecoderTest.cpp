@@ -11,6 +11,7 @@
 
 #include "LogCapture.h"
 #include "TempBundle.h"
+#include "PollUntil.h"
 #include "TestClip.h"
 #include "ofVideoDecodeThread.h"
 #include "ofVideoDecoder.h"
@@ -64,11 +65,7 @@ std::unique_ptr<TempBundle> VideoFiles::dir_;
 
 template <typename Pred>
 bool waitFor(Pred pred) {
-    for (int i = 0; i < 1000; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
+    return pollUntil(pred, std::chrono::milliseconds(5000), std::chrono::milliseconds(5));
 }
 
 }  // namespace
@@ -256,10 +253,12 @@ TEST(VideoConversion, EverySizeAndPixelFormatStaysInsideItsRows) {
         const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
         SCOPED_TRACE(size + " " + clip.pixelFormat + " " + clip.codec);
         const std::string path = dir.root() + "/" + size + "-" + clip.pixelFormat + "-" + clip.codec + ".mkv";
-        const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + size +
-                                ":rate=25:duration=0.04 -preset ultrafast -c:v " + clip.codec + " -pix_fmt " + clip.pixelFormat +
-                                " '" + path + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        TestClip made;
+        made.width = clip.width;
+        made.height = clip.height;
+        made.seconds = 0.04;
+        made.encoding = std::string("-preset ultrafast -c:v ") + clip.codec + " -pix_fmt " + clip.pixelFormat;
+        ASSERT_TRUE(makeTestClip(path, made)) << path;
 
         ofVideoDecoder decoder;
         ASSERT_TRUE(decoder.open(path)) << decoder.error();
@@ -291,10 +290,12 @@ TEST(VideoConversion, EverySizeAndPixelFormatStaysInsideItsRows) {
 TEST(VideoConversion, PicturesWithAlphaAreNotMarkedOpaque) {
     TempBundle dir(false);
     const std::string path = dir.root() + "/alpha.mkv";
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x16:rate=25:duration=0.04"
-                            " -vf format=rgba,colorchannelmixer=aa=0.5,format=yuva420p"
-                            " -c:v ffv1 '" + path + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    TestClip withAlpha;
+    withAlpha.width = 32;
+    withAlpha.height = 16;
+    withAlpha.seconds = 0.04;
+    withAlpha.encoding = "-vf format=rgba,colorchannelmixer=aa=0.5,format=yuva420p -c:v ffv1";
+    ASSERT_TRUE(makeTestClip(path, withAlpha)) << path;
     ofVideoDecoder decoder;
     ASSERT_TRUE(decoder.open(path)) << decoder.error();
     ofVideoFrame frame;

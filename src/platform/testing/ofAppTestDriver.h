@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ofBaseApp.h"
@@ -16,6 +17,13 @@ struct ofAppTestDriverOptions {
     int width = 1920;
     int height = 1080;
     std::string workingDirectory;  // chdir here before setup if not empty
+
+    // The program's own window size, run from `directory` (a bundle's bin/).
+    static ofAppTestDriverOptions runningIn(std::string directory) {
+        ofAppTestDriverOptions options;
+        options.workingDirectory = std::move(directory);
+        return options;
+    }
 };
 
 // Runs an application as the main loop would, one step at a time, inside the
