@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -48,8 +49,12 @@ double percentile(std::vector<double> v, double q) {
 // window has settled and leaving the loop when the render is over.
 class RenderingApp : public ofApp {
 public:
-    explicit RenderingApp(int show) : show_(show) {}
+    RenderingApp(int show, std::string binDir) : show_(show), binDir_(std::move(binDir)) {}
     void setup() override {
+        // The loop enters the executable's own folder before setup; the
+        // render runs in the throw-away bundle instead, so the settings it
+        // saves at exit (its Show interval included) never reach a later run.
+        fs::current_path(binDir_);
         ofApp::setup();
         if (show_ > 0) showIntervalSlider = show_;
     }
@@ -80,6 +85,7 @@ public:
 
 private:
     int show_;
+    std::string binDir_;
     int frames_ = 0;
     Clock::time_point frameStart_;
 };
@@ -120,10 +126,9 @@ int main(int argc, char** argv) {
     ofSetOpenFolderHook([](const std::string&) {});
 
     // The real loop, paced at 30 frames per second.
-    auto app = std::make_shared<RenderingApp>(show);
+    auto app = std::make_shared<RenderingApp>(show, bundle.binDir());
     {
         const std::string previous = fs::current_path().string();
-        fs::current_path(bundle.root() + "/bin");
         QuietStdout quiet;
         ofSetupOpenGL(1920, 1080, OF_WINDOW);
         ofRunApp(app);
