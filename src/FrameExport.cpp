@@ -5,6 +5,10 @@
 #include "ofImage.h"
 #include "ofPixels.h"
 
+namespace {
+const char* const kNotReadBack = "the layer could not be read back";
+}  // namespace
+
 FrameExport::FrameExport(Report report, std::size_t framesInFlight)
     : report_(std::move(report)), readback_(framesInFlight), thread_([this] { worker(); }) {
     ofAddListener(ofEvents().settle, this, &FrameExport::onSettle);
@@ -54,7 +58,7 @@ void FrameExport::submit(const ofFbo& layer, const std::string& path, int tag) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++inFlight_;
-        if (frame.slot < 0) results_.push_back({path, false, tag});
+        if (frame.slot < 0) results_.push_back({path, false, tag, kNotReadBack});
     }
     if (frame.slot >= 0) reading_.push_back(std::move(frame));
 }
@@ -96,7 +100,7 @@ void FrameExport::pump() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!frame.bytes) {
             readback_.release(frame.slot);
-            results.push_back({frame.path, false, frame.tag});
+            results.push_back({frame.path, false, frame.tag, kNotReadBack});
         } else {
             queue_.push_back(std::move(frame));
         }
@@ -134,10 +138,11 @@ void FrameExport::worker() {
         }
         changed_.notify_all();
 
-        const bool written = ofSaveImage(pixels, frame.path, OF_IMAGE_QUALITY_BEST);
+        std::string failure;
+        const bool written = ofSaveImage(pixels, frame.path, OF_IMAGE_QUALITY_BEST, failure);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            results_.push_back({frame.path, written, frame.tag});
+            results_.push_back({frame.path, written, frame.tag, std::move(failure)});
         }
         changed_.notify_all();
     }

@@ -19,6 +19,7 @@ struct FrameExportResult {
     std::string path;
     bool written = false;
     int tag = 0;  // as given to submit()
+    std::string failure;  // why it was not written
 };
 
 // Writes layers as image files off the main thread. The main thread queues a

@@ -8,3 +8,7 @@ class ofApp;
 // + Out timeline units (30 a frame); then, with its last file on disk, it
 // reports and opens the output folder.
 void recordRenderFrame(ofApp& app);
+
+// At quit: waits for the render's frames still on their way to disk and, as
+// the render's end would, gives the total of those that could not be written.
+void finishRenderOnExit(ofApp& app);

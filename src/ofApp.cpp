@@ -319,6 +319,7 @@ void ofApp::draw() {
 }
 
 void ofApp::exit() {
+    finishRenderOnExit(*this);
     std::cout << "Bye" << '\n' << std::flush;
     gui.saveToFile(ofToDataPath(kSettingsFile));
     takeSettingsReports();

@@ -12,11 +12,12 @@
 
 namespace {
 
-// Names the file the caption layer goes to next, prints and logs it as a
-// save does, and keeps the folder for the end of a render; the full path.
-std::string announceSave(ofApp& app) {
-    const std::string chosenPath = app.saveDialogResult.getPath();
-    const std::string chosenName = app.saveDialogResult.getName();
+// Names the file the caption layer goes to next, after the dialog result
+// `chosen`, prints and logs it as a save does, and keeps the folder for the
+// end of a render; the full path.
+std::string announceSave(ofApp& app, const ofFileDialogResult& chosen) {
+    const std::string chosenPath = chosen.getPath();
+    const std::string chosenName = chosen.getName();
     const std::string directory = outputDirectory(chosenPath, chosenName);
 
     const NumberedOutputName name = numberedOutputName(chosenName, app.recordedFrameCount);
@@ -30,36 +31,52 @@ std::string announceSave(ofApp& app) {
     return path;
 }
 
-// The image writer stays silent when it finds no format for the name or
-// cannot write; without this line the operator would believe the file exists.
-void reportUnwritten(ofApp& app, const std::string& path) {
-    const std::string failure = "could not write file: " + path;
+// The image writer only logs its failures; without this line, and its
+// reason, the operator would believe the file exists.
+void reportUnwritten(ofApp& app, const std::string& path, const std::string& why) {
+    const std::string failure = "could not write file: " + path + " (" + why + ")";
     app.messageLog.push_back(failure);
     std::cerr << failure << std::endl;
+}
+
+// Waits for the render's frames still on their way to disk, then gives the
+// total of those that could not be written.
+void reportUnwrittenFrames(ofApp& app) {
+    app.frameExport.finish();
+    if (app.renderState.failedFrames > 0) {
+        const std::string failure = unwrittenFramesMessage(app.renderState.failedFrames);
+        app.messageLog.push_back(failure);
+        std::cerr << failure << std::endl;
+        app.renderState.failedFrames = 0;
+    }
 }
 
 }  // namespace
 
 void reportFrameExport(ofApp& app, const FrameExportResult& result) {
     if (result.written) return;
-    reportUnwritten(app, result.path);
+    reportUnwritten(app, result.path, result.failure);
     app.renderState.frameFailed(result.tag);
 }
 
 // A single save stays on the main thread: the file is there when it returns.
+// While no render runs it goes to the data folder, as with no dialog
+// confirmed: the chosen place holds the last render's files, whose first
+// one it would replace.
 void ofApp::save() {
     ofPixels pixels;
     pixels.allocate(ofGetWidth(), ofGetHeight(), OF_IMAGE_COLOR_ALPHA);
     captionFbo.readToPixels(pixels, 0);
-    const std::string path = announceSave(*this);
-    if (!ofSaveImage(pixels, path, OF_IMAGE_QUALITY_BEST)) reportUnwritten(*this, path);
+    const std::string path = announceSave(*this, isRecording ? saveDialogResult : ofFileDialogResult());
+    std::string failure;
+    if (!ofSaveImage(pixels, path, OF_IMAGE_QUALITY_BEST, failure)) reportUnwritten(*this, path, failure);
 }
 
 void ofApp::startRecording() {
     const ofFileDialogResult chosen = ofSystemSaveDialog("saved_image.png", "Select a saving directory");
-    // Cancel changes nothing: a running render goes on into its own folder
-    // and later single saves keep the last confirmed place, where clearing
-    // the choice would scatter the rest of a render into the data folder.
+    // Cancel leaves a running render in its own folder, where clearing the
+    // choice would scatter the rest of it into the data folder.
+    if (!chosen.bSuccess && !isRecording) saveDialogResult = chosen;
     if (chosen.bSuccess) {
         saveDialogResult = chosen;
         isRecording = true;
@@ -75,7 +92,7 @@ void recordRenderFrame(ofApp& app) {
     // Frames finished since the last update are reported before this one is
     // named, so each failure line follows its own "saving file: " line.
     app.frameExport.collect();
-    const std::string path = announceSave(app);
+    const std::string path = announceSave(app, app.saveDialogResult);
     app.frameExport.submit(app.captionFbo, path, app.renderState.generation);
 
     app.recordedFrameCount += 1;
@@ -87,13 +104,7 @@ void recordRenderFrame(ofApp& app) {
     app.isRecording = false;
     app.recordedFrameCount = 0;
     // The render is done only when its last file is on disk.
-    app.frameExport.finish();
-    if (app.renderState.failedFrames > 0) {
-        const std::string failure = unwrittenFramesMessage(app.renderState.failedFrames);
-        app.messageLog.push_back(failure);
-        std::cerr << failure << std::endl;
-        app.renderState.failedFrames = 0;
-    }
+    reportUnwrittenFrames(app);
     app.messageLog.push_back("saving image: done");
     app.messageLog.push_back("opening saved folder..");
     std::cout << app.escapedSaveDirectory << std::endl;
@@ -102,6 +113,10 @@ void recordRenderFrame(ofApp& app) {
     if (!folder.empty()) {
         ofOpenFolder(folder);
     }
+}
+
+void finishRenderOnExit(ofApp& app) {
+    if (app.isRecording || !app.frameExport.idle()) reportUnwrittenFrames(app);
 }
 
 std::string Replace(std::string text, std::string searched, std::string replacement) {

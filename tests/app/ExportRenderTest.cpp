@@ -3,8 +3,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+
+#include <map>
+
 #include "AppFixture.h"
 #include "DecodePng.h"
+#include "FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +30,10 @@ TEST(Replace, EscapesEachSpaceOnce) {
 
 using SingleSave = AppFixture;
 
+// With no Render dialog confirmed a single save writes 0000.png into the data
+// folder; while a render runs it takes the dialog's folder and name and the
+// render's next frame number (0000 here: each render is started anew and
+// none of its frames has run).
 TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
     struct Case {
         std::string chosenName;  // none: no confirmed dialog
@@ -34,11 +43,11 @@ TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
         bool written;
     };
     const std::vector<Case> cases{
+        {"", false, "", "0000.png", true},
         {"saved_image.png", true, ".png", "saved_image0000.png", true},
         {"take", true, "", "take0000.png", true},
         {"clip.jpeg", true, ".jpeg", "clip.0000jpeg", false},
         {"archive.tar.gz", true, ".gz", "archive.ta0000r.gz", false},
-        {"", false, "", "0000.png", true},
         {".hidden", true, "", ".hidden0000.png", true},
         {"t.p", true, ".p", "t0000.p", false},
     };
@@ -47,7 +56,11 @@ TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosenName);
-        app->saveDialogResult = c.confirmed ? chosen(folder, c.chosenName) : cancelled();
+        if (c.confirmed) {
+            nextSaveResult = chosen(folder, c.chosenName);
+            app->startRecording();
+            ASSERT_TRUE(app->isRecording);
+        }
         const std::string path = c.confirmed ? folder + "/" + c.fileName : c.fileName;
         const std::string onDisk = c.confirmed ? path : bundle.dataFile(c.fileName);
         const std::size_t logBefore = app->messageLog.size();
@@ -64,7 +77,7 @@ TEST_F(SingleSave, NamesItsFileAndPrintsTheExtensionAndThePath) {
         EXPECT_EQ(lines(out), expectedOut);
 
         std::vector<std::string> expectedLog{"saving file: " + path};
-        if (!c.written) expectedLog.push_back("could not write file: " + path);
+        if (!c.written) expectedLog.push_back("could not write file: " + path + " (no image format matches its name)");
         EXPECT_EQ(std::vector<std::string>(app->messageLog.begin() + logBefore, app->messageLog.end()), expectedLog);
         EXPECT_EQ(lines(err), c.written ? std::vector<std::string>{} : std::vector<std::string>{expectedLog[1]});
         EXPECT_EQ(fs::exists(onDisk), c.written);
@@ -76,16 +89,18 @@ TEST_F(SingleSave, FolderThatCannotBeMadeIsReportedAfterTheSavingLine) {
     // A plain file where the folder should be: no write can succeed, even
     // with every permission.
     TempBundle::writeFile(bundle.root() + "/blocker", "x");
-    app->saveDialogResult = chosen(bundle.root() + "/blocker/sub", "shot.png");
     driver->frame(1);
+    nextSaveResult = chosen(bundle.root() + "/blocker/sub", "shot.png");
+    app->startRecording();
     testing::internal::CaptureStderr();
     app->save();
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string path = bundle.root() + "/blocker/sub/shot0000.png";
     ASSERT_GE(app->messageLog.size(), 2u);
     EXPECT_EQ(app->messageLog[app->messageLog.size() - 2], "saving file: " + path);
-    EXPECT_EQ(app->messageLog.back(), "could not write file: " + path);
-    EXPECT_EQ(lines(err), std::vector<std::string>{"could not write file: " + path});
+    const std::string failure = "could not write file: " + path + " (its folder could not be made)";
+    EXPECT_EQ(app->messageLog.back(), failure);
+    EXPECT_EQ(lines(err), std::vector<std::string>{failure});
 }
 
 // Renders started through the dialog answered with `folder` and `name`;
@@ -217,15 +232,14 @@ TEST_F(Render, CancelledDialogMidRenderChangesNothing) {
     }
     EXPECT_EQ(openedFolders, std::vector<std::string>{folder + "/"});
 
-    // A later cancelled dialog leaves "Save PNG" on the last confirmed choice.
+    // Once the render is over, a cancelled dialog empties the choice again.
     nextSaveResult = cancelled();
     driver->keyPress('r');
     EXPECT_FALSE(app->isRecording);
-    fs::remove(folder + "/saved_image0000.png");
-    driver->keyPress('s');
+    EXPECT_FALSE(app->saveDialogResult.bSuccess);
+    EXPECT_EQ(app->saveDialogResult.getPath(), "");
+    EXPECT_EQ(app->saveDialogResult.getName(), "");
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(fs::exists(folder + "/saved_image0000.png"));
-    EXPECT_FALSE(fs::exists(bundle.dataFile("0000.png")));
 }
 
 TEST_F(Render, ConfirmedDialogMidRenderStartsAgainAtZeroInTheNewPlace) {
@@ -268,7 +282,7 @@ TEST_F(Render, FramesThatWriteNoFileAreCountedBeforeDone) {
     for (int frame = 0; frame < 3; ++frame) {
         const std::string path = folder + "/" + numbered("clip.", frame, "jpeg");
         expectedLog.push_back("saving file: " + path);
-        expectedLog.push_back("could not write file: " + path);
+        expectedLog.push_back("could not write file: " + path + " (no image format matches its name)");
     }
     std::vector<std::string> expectedErr(expectedLog.begin(), expectedLog.end());
     expectedErr.erase(std::remove_if(expectedErr.begin(), expectedErr.end(),
@@ -290,6 +304,138 @@ TEST_F(Render, FramesThatWriteNoFileAreCountedBeforeDone) {
     renderToEnd();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(app->messageLog[app->messageLog.size() - 3], "saving file: " + folder + "/ok0002.png");
+}
+
+// A named pipe at one frame's name is never opened (opening it would wait
+// for a reader for ever): that frame is reported with the reason and the
+// render goes on to its end.
+TEST_F(Render, PipeAtAFramesNameIsReportedAndTheRenderGoesOn) {
+    setIntervals(1, 1, 298);  // 11 frames
+    const std::string folder = bundle.root() + "/seq";
+    fs::create_directories(folder);
+    const std::string pipe = folder + "/saved_image0005.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    startRenderCapturingOutput(folder, "saved_image.png");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(renderToEnd(), 11);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+
+    const std::string failure = "could not write file: " + pipe + " (not a regular file)";
+    EXPECT_EQ(err, (std::vector<std::string>{failure, "could not write 1 frame"}));
+    const std::vector<std::string>& log = app->messageLog;
+    EXPECT_NE(std::find(log.begin(), log.end(), failure), log.end());
+    EXPECT_EQ(log.back(), "opening saved folder..");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(filesIn(folder).size(), 11u);
+    for (int frame = 0; frame < 11; ++frame) {
+        if (frame != 5) EXPECT_TRUE(decodePng(folder + "/" + numbered("saved_image", frame, ".png")).ok) << frame;
+    }
+}
+
+// Frames whose write fails part way (a file size limit here, a full disk on
+// a real folder) leave the earlier file under their name as it was; every
+// name holds either that or the complete frame, nothing else is left in the
+// folder, and each failure says why.
+TEST_F(Render, FailedWritesLeaveEarlierFilesWhole) {
+    setIntervals(1, 1, 298);  // 11 frames
+    const std::string folder = bundle.root() + "/seq";
+    const std::string earlier = "an earlier file";
+    std::vector<std::string> names;
+    for (int frame = 0; frame < 11; ++frame) {
+        names.push_back(numbered("saved_image", frame, ".png"));
+        TempBundle::writeFile(folder + "/" + names.back(), earlier);
+    }
+    startRenderCapturingOutput(folder, "saved_image.png");
+    testing::internal::CaptureStderr();
+    std::vector<bool> whole;
+    {
+        // The first frames of the trace fit under it, later ones do not.
+        const FileSizeLimit limit(22000);
+        ofPixels layer;
+        DecodedPng png;
+        for (int frame = 0; frame < 11; ++frame) {
+            ASSERT_TRUE(app->isRecording);
+            driver->frame(1);  // the frame's file is written before the next
+            readLayer(layer);
+            decodePng(folder + "/" + names[frame], png);
+            whole.push_back(png.ok && png.samples.size() == layer.size() &&
+                            std::memcmp(png.samples.data(), layer.getData(), layer.size()) == 0);
+        }
+    }
+    EXPECT_FALSE(app->isRecording);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+
+    std::vector<std::string> expectedErr;
+    for (int frame = 0; frame < 11; ++frame) {
+        SCOPED_TRACE(names[frame]);
+        if (whole[frame]) continue;
+        EXPECT_EQ(TempBundle::readFile(folder + "/" + names[frame]), earlier);
+        expectedErr.push_back("could not write file: " + folder + "/" + names[frame] + " (File too large)");
+    }
+    const std::size_t failed = expectedErr.size();
+    ASSERT_GT(failed, 0u);
+    ASSERT_LT(failed, 11u);
+    expectedErr.push_back(unwrittenFramesMessage(static_cast<int>(failed)));
+    EXPECT_EQ(err, expectedErr);
+    EXPECT_EQ(filesIn(folder), names);
+}
+
+// Escape during a render: the frames still on their way are written or
+// reported, and the total of those not written is given before "Bye".
+TEST_F(Render, QuittingMidRenderGivesTheTotalOfFramesNotWritten) {
+    const std::string folder = bundle.root() + "/seq";
+    startRenderCapturingOutput(folder, "clip.jpeg");
+    testing::internal::CaptureStderr();
+    driver->frame(4);
+    driver->keyPress(OF_KEY_ESC);
+    ASSERT_TRUE(driver->hasExited());
+    const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> err = lines(testing::internal::GetCapturedStderr());
+
+    std::vector<std::string> expectedErr;
+    for (int frame = 0; frame < 4; ++frame) {
+        expectedErr.push_back("could not write file: " + folder + "/" + numbered("clip.", frame, "jpeg") +
+                              " (no image format matches its name)");
+    }
+    expectedErr.push_back("could not write 4 frames");
+    EXPECT_EQ(err, expectedErr);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Bye");
+    EXPECT_NE(std::find(app->messageLog.begin(), app->messageLog.end(), "could not write 4 frames"),
+              app->messageLog.end());
+}
+
+// After a render, "Save PNG" writes 0000.png into the data folder, as with
+// no dialog confirmed, and the render's files stay exactly as it wrote them;
+// during a render it writes into the render's folder.
+TEST_F(Render, SingleSaveAfterARenderLeavesItsFilesAlone) {
+    setIntervals(1, 1, 58);  // 3 frames
+    const std::string folder = bundle.root() + "/seq";
+    startRenderCapturingOutput(folder, "saved_image.png");
+    driver->frame(1);
+    driver->keyPress('s');
+    EXPECT_EQ(app->messageLog.back(), "saving file: " + folder + "/saved_image0001.png");
+    EXPECT_EQ(renderToEnd(), 2);
+    std::map<std::string, std::string> rendered;
+    for (const std::string& name : filesIn(folder)) rendered[name] = TempBundle::readFile(folder + "/" + name);
+    ASSERT_EQ(rendered.size(), 3u);
+
+    driver->frame(3);  // the layer moves on
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    driver->keyPress('s');
+    EXPECT_EQ(lines(testing::internal::GetCapturedStdout()), std::vector<std::string>{"0000.png"});
+    EXPECT_EQ(app->messageLog.back(), "saving file: 0000.png");
+
+    for (const auto& [name, bytes] : rendered) EXPECT_EQ(TempBundle::readFile(folder + "/" + name), bytes) << name;
+    EXPECT_EQ(filesIn(folder).size(), 3u);
+    const DecodedPng png = decodePng(bundle.dataFile("0000.png"));
+    const ofPixels layer = readLayer();
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.samples.size(), layer.size());
+    EXPECT_EQ(0, std::memcmp(png.samples.data(), layer.getData(), layer.size()));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +92,38 @@ TEST_F(FrameExportTest, WritesEveryQueuedLayerExactlyBehindTheLoop) {
     }
     EXPECT_FALSE(reported[9].written);
     EXPECT_EQ(reported[9].tag, 8);
+    EXPECT_EQ(reported[9].failure, "no image format matches its name");
+}
+
+// A named pipe at a queued frame's name is never opened (that would wait for
+// a reader for ever and the queue with it): the frame is reported with the
+// reason, and the frames after it are written.
+TEST_F(FrameExportTest, PipeAtANameIsReportedAndTheQueueMovesOn) {
+    TempBundle bundle(false);
+    const std::string pipe = bundle.dataFile("f1.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ofFbo layer;
+    layer.allocate(160, 90);
+    std::vector<FrameExportResult> reported;
+    {
+        LogCapture log;
+        FrameExport exporter([&](const FrameExportResult& r) { reported.push_back(r); }, 2);
+        for (int k = 0; k < 4; ++k) {
+            drawFrame(layer, k);
+            exporter.collect();
+            exporter.submit(layer, bundle.dataFile("f" + std::to_string(k) + ".png"), k);
+        }
+        exporter.finish();
+    }
+    ASSERT_EQ(reported.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(reported[k].tag, k);
+        EXPECT_EQ(reported[k].written, k != 1);
+        EXPECT_EQ(reported[k].failure, k != 1 ? "" : "not a regular file");
+        if (k != 1) EXPECT_EQ(decodeRgba(reported[k].path).size(), 160u * 90u * 4u);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 // What the worker makes of the raw read-back is what readToPixels gives.

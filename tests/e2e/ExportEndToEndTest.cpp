@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "EndToEndProgram.h"
 
@@ -62,6 +66,58 @@ TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
         char name[32];
         std::snprintf(name, sizeof name, "take%04d.png", frame);
         EXPECT_TRUE(fs::is_regular_file(folder + "/" + name)) << name;
+    }
+
+    program.key(window, "Escape");
+    EXPECT_TRUE(program.waitForExit(60));
+    EXPECT_TRUE(program.exitedCleanly());
+}
+
+// A named pipe at one frame's name: the render still runs to its end with
+// that frame reported, and a later "s" leaves every file it wrote as it was.
+TEST(ExportEndToEnd, RenderPastAPipeEndsAndALaterSaveLeavesItsFiles) {
+    TempBundle bundle;
+    const std::string folder = bundle.root() + "/out";
+    fs::create_directories(folder);
+    const std::string pipe = folder + "/take0005.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // 900 units: 31 frames.
+    TempBundle::writeFile(bundle.dataFile("settings.xml"),
+                          "<?xml version=\"1.0\"?>\n<group>\n\t<In_Interval>300</In_Interval>\n"
+                          "\t<Show_Interval>300</Show_Interval>\n\t<Out_Interval>300</Out_Interval>\n</group>\n");
+    e2e::Program program(bundle);
+    const std::string window = program.waitForMainWindow();
+    ASSERT_FALSE(window.empty()) << program.standardError();
+
+    program.key(window, "r");
+    const std::string dialog = program.waitForDialog();
+    ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
+    program.key(dialog, "ctrl+a");
+    program.type(dialog, folder + "/take.png");
+    program.key(dialog, "Return");
+    ASSERT_TRUE(program.waitForDialogGone(dialog));
+
+    ASSERT_TRUE(e2e::waitFor([&] { return program.standardOutput().find(folder + "/\n") != std::string::npos; }, 600))
+        << countFiles(folder) << " files so far; " << program.standardError();
+    const std::string err = program.standardError();
+    EXPECT_NE(err.find("could not write file: " + pipe + " (not a regular file)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("could not write 1 frame\n"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    std::vector<std::pair<std::string, std::string>> rendered;
+    for (int frame = 0; frame < 31; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "take%04d.png", frame);
+        if (frame != 5) rendered.emplace_back(name, TempBundle::readFile(folder + "/" + name));
+    }
+
+    program.key(window, "s");
+    EXPECT_TRUE(e2e::waitFor([&] { return fs::exists(bundle.dataFile("0000.png")); }, 60))
+        << program.standardOutput();
+    EXPECT_EQ(countFiles(folder), 31u);
+    for (const auto& [name, bytes] : rendered) {
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(TempBundle::readFile(folder + "/" + name), bytes) << name;
     }
 
     program.key(window, "Escape");

@@ -18,6 +18,7 @@
 
 #include "LogCapture.h"
 #include "PanelParameters.h"
+#include "RunAsNobody.h"
 #include "SettingsTextLimits.h"
 #include "TempBundle.h"
 
@@ -137,38 +138,6 @@ TEST(SettingsFileSafety, LimitsAreFoundInTheRawBytes) {
     };
     for (const auto& c : cases) EXPECT_EQ(settingsTextLimitBreach(c.text), c.breach) << c.name;
 }
-
-namespace {
-
-// Runs `work` in a child process as the unprivileged user nobody (tests run
-// as root in CI, and root ignores file modes) and gives back what it wrote
-// into its pipe; an empty answer when dropping privileges failed.
-std::string asNobody(const std::function<std::string()>& work) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        std::string answer;
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-            ::setresuid(65534, 65534, 65534) == 0) {
-            answer = work();
-        }
-        if (!answer.empty()) (void)!::write(pipeFds[1], answer.data(), answer.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string answer;
-    char block[4096];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], block, sizeof block)) > 0) answer.append(block, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return answer;
-}
-
-}  // namespace
 
 // Each row prepares the data folder as root, then a panel load and save run
 // as nobody; the row says what that save answers and what is on disk after.

@@ -3,7 +3,12 @@
 #include <FreeImage.h>
 #include <GL/glew.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +17,7 @@
 
 #include "ofAppGLFWWindow.h"
 #include "ofFileUtils.h"
+#include "ofFileWrite.h"
 #include "ofLog.h"
 #include "ofPngWriter.h"
 
@@ -137,12 +143,53 @@ int saveFlags(FREE_IMAGE_FORMAT format, ofImageQualityType quality) {
     }
 }
 
-bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+struct MemoryDeleter {
+    void operator()(FIMEMORY* m) const {
+        if (m) FreeImage_CloseMemory(m);
+    }
+};
+using Memory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
+
+// FreeImage reads a file's header through these, from a descriptor opened
+// here, so that nothing but a regular file is ever opened.
+unsigned DLL_CALLCONV readFromDescriptor(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    const int fd = *static_cast<int*>(handle);
+    if (size == 0 || count == 0) return 0;
+    std::size_t wanted = static_cast<std::size_t>(size) * count;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, out + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned>(got / size);
+}
+unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
+int DLL_CALLCONV seekDescriptor(fi_handle handle, long offset, int origin) {
+    return ::lseek(*static_cast<int*>(handle), offset, origin) < 0 ? -1 : 0;
+}
+long DLL_CALLCONV tellDescriptor(fi_handle handle) {
+    return static_cast<long>(::lseek(*static_cast<int*>(handle), 0, SEEK_CUR));
+}
+
+// The format of the regular file at `path`, unknown when there is none.
+// Anything else there (a named pipe, a device) is left unopened: opening
+// it could wait for ever or disturb whoever uses it.
+FREE_IMAGE_FORMAT existingFileFormat(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FIF_UNKNOWN;
+    // Non-blocking, in case a pipe took the file's place since.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return FIF_UNKNOWN;
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        FreeImageIO io{readFromDescriptor, writeNothing, seekDescriptor, tellDescriptor};
+        format = FreeImage_GetFileTypeFromHandle(&io, &fd, 0);
+    }
+    ::close(fd);
+    return format;
 }
 
 }  // namespace
@@ -194,40 +241,58 @@ bool ofLoadImage(ofPixels& pixels, const std::string& path, int maxSide) {
 }
 
 bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
+    std::string failure;
+    return ofSaveImage(pixels, path, quality, failure);
+}
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality, std::string& failure) {
+    failure.clear();
     if (!pixels.isAllocated()) {
+        failure = "there are no pixels";
         ofLogError("ofImage") << "saveImage(): pixels are empty, nothing written to \"" << path << "\"";
         return false;
     }
     const std::string resolved = ofToDataPath(path);
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    if (std::FILE* existing = std::fopen(resolved.c_str(), "rb")) {
-        std::fclose(existing);
-        format = FreeImage_GetFileType(resolved.c_str(), 0);
-    }
+    FREE_IMAGE_FORMAT format = existingFileFormat(resolved);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(resolved.c_str());
     if (format == FIF_UNKNOWN) {
+        failure = "no image format matches its name";
         ofLogError("ofImage") << "saveImage(): no image format for \"" << resolved << "\"";
         return false;
     }
     if (!ofFilePath::createEnclosingDirectory(resolved)) {
+        failure = "its folder could not be made";
         ofLogError("ofImage") << "saveImage(): couldn't create the folder for \"" << resolved << "\"";
         return false;
     }
 
+    // Encoded whole in memory first: the file is written only once there is
+    // a complete picture to put in it.
     bool written = false;
     if (format == FIF_PNG) {
         std::vector<unsigned char> png;
-        written = ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png) &&
-                  writeFile(resolved, png);
+        if (ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png)) {
+            written = ofWriteFileWhole(resolved, png.data(), png.size(), failure);
+        } else {
+            failure = "it could not be encoded";
+        }
     } else {
         Bitmap bitmap = pixelsToBitmap(pixels);
         // JPEG claims 32-bit export but refuses RGBA.
         if (bitmap && (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, static_cast<int>(FreeImage_GetBPP(bitmap.get()))))) {
             bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
         }
-        written = bitmap && FreeImage_Save(format, bitmap.get(), resolved.c_str(), saveFlags(format, quality));
+        Memory memory(FreeImage_OpenMemory());
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        if (bitmap && memory && FreeImage_SaveToMemory(format, bitmap.get(), memory.get(), saveFlags(format, quality)) &&
+            FreeImage_AcquireMemory(memory.get(), &bytes, &size)) {
+            written = ofWriteFileWhole(resolved, bytes, size, failure);
+        } else {
+            failure = "it could not be encoded";
+        }
     }
-    if (!written) ofLogError("ofImage") << "saveImage(): couldn't write \"" << resolved << "\"";
+    if (!written) ofLogError("ofImage") << "saveImage(): couldn't write \"" << resolved << "\": " << failure;
     return written;
 }
 

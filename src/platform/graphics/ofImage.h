@@ -49,9 +49,13 @@ using ofImage = ofImage_<unsigned char>;
 // Writes the pixels (top row first). A relative path goes through the data
 // folder; missing folders are created; the format comes from a file already
 // at the path, else from the extension. PNG is written by a fast encoder,
-// other formats through FreeImage. Returns whether the file was written.
+// other formats through FreeImage. The file is replaced only once the whole
+// picture is written, never opened when it is not a regular file (see
+// ofWriteFileWhole). Returns whether the file was written.
 bool ofSaveImage(const ofPixels& pixels, const std::string& path,
                  ofImageQualityType quality = OF_IMAGE_QUALITY_BEST);
+// The same; when nothing is written, `failure` says why.
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality, std::string& failure);
 // Decodes into RGBA, 8 bits a channel (16-bit and grey pictures included).
 // A picture whose header claims more than ofImageMaxPixels is refused before
 // anything is decoded, with the reason in the log. With maxSide > 0 a

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes `size` bytes as the file `path` so that the name never holds less
+// than a whole file: the bytes go to a temporary file in the same folder,
+// which replaces the old file in one rename once everything is written, and
+// is removed when anything fails. A full disk or an interrupted write
+// therefore leaves the file that was there (or no file) in place.
+//
+// What stands at the name decides what is written:
+// - nothing: a new file, with the permissions new files get;
+// - a regular file: replaced only when it may be written (a read-only file
+//   stays as it is), keeping its permission bits and, where the system
+//   allows, its owner and group;
+// - a symbolic link: the regular file it leads to (as the system resolves
+//   it) is replaced and the link stays; a link that leads nowhere is not
+//   followed;
+// - anything else (a named pipe, a device, a folder): never opened, nothing
+//   written.
+// Never waits on anything but the disk. On failure answers false with
+// `failure` saying why, as the system words it where it has the words
+// ("No space left on device", "Read-only file system", "not a regular file").
+bool ofWriteFileWhole(const std::string& path, const void* data, std::size_t size, std::string& failure);
+
