@@ -24,7 +24,9 @@ public:
     void serialize(const ofAbstractParameter& parameter) override;
     void deserialize(ofAbstractParameter& parameter) override;
 
-    // File text.
+    // File text. A file that exists but cannot be read or parsed is not
+    // logged by `load`: `loadProblem` says why, for the caller to report
+    // once; `loadFromBuffer` logs the parse error itself.
     bool load(const std::string& path) override;
     bool save(const std::string& path) override;
     bool loadFromBuffer(const std::string& text);
