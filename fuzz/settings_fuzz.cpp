@@ -4,11 +4,16 @@
 // text written must parse again, and load-and-save runs reach a fixed point
 // by the second save. Inputs that start with a marker byte are turned into
 // deep nestings and long tokens instead, which the input length limit alone
-// would never reach.
+// would never reach, or into document types whose processing instructions,
+// comments, quotes and brackets surround entity declarations and deep
+// nestings. Whatever loads must hold the depth and size limits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include <Poco/DOM/Node.h>
 
 #include "ofLog.h"
 #include "ofParameter.h"
@@ -59,6 +64,32 @@ std::string loadAndSave(const std::string& text) {
 }
 
 const unsigned char kGenerate = 0xFE;
+const unsigned char kDocumentType = 0xFD;
+
+// Aborts when a loaded document is deeper or holds more text than a load
+// may let through.
+void mustHoldLimits(const ofXml& xml) {
+    std::size_t text = 0;
+    int depth = 0;
+    int deepest = 0;
+    const Poco::XML::Node* node = xml.xmlDocument->firstChild();
+    while (node) {
+        if (node->nodeType() == Poco::XML::Node::ELEMENT_NODE) deepest = std::max(deepest, depth + 1);
+        if (node->nodeType() == Poco::XML::Node::TEXT_NODE) text += node->nodeValue().size();
+        if (node->firstChild()) {
+            node = node->firstChild();
+            ++depth;
+            continue;
+        }
+        while (node && !node->nextSibling()) {
+            node = node->parentNode();
+            --depth;
+            if (node == xml.xmlDocument.get()) node = nullptr;
+        }
+        if (node) node = node->nextSibling();
+    }
+    if (deepest > kSettingsMaxDepth || text > kSettingsMaxBytes) std::abort();
+}
 
 // A document nested `depth` levels deep around one token of `length` bytes
 // (a comment, an attribute value, a text, a CDATA section or an element
@@ -88,6 +119,32 @@ std::string generated(const std::uint8_t* data, std::size_t size) {
     return text + "</group>";
 }
 
+// A document type built from the input's bytes, each picking a piece that
+// a scan of the raw bytes could misread (quotes and brackets inside
+// instructions and comments, declarations of entities that multiply), then
+// a root nested as deep as the next two bytes say around references to the
+// entities.
+std::string documentType(const std::uint8_t* data, std::size_t size) {
+    static const char* const pieces[] = {
+        "<?x ' ?>", "<?x \" ?>", "<?a [ ?>", "<?a ] ?>", "<!-- ' -->", "<!-- [ -->", "<!-- ]> -->",
+        "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">",
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">", "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">",
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">", "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">",
+        "<!ENTITY n \"<Name><Name><Name><Name>\">", "<!ATTLIST group a CDATA \"]>\">", "<!ELEMENT group ANY>",
+        "%p;", "'", "\"", "[", "]", " ",
+    };
+    const std::size_t count = sizeof pieces / sizeof pieces[0];
+    if (size < 3) return std::string();
+    const int depth = ((data[1] << 8) | data[2]) % 1200;
+    std::string text = "<!DOCTYPE group [";
+    for (std::size_t i = 3; i < size; ++i) text += pieces[data[i] % count];
+    text += "]>\n<group>";
+    for (int i = 0; i < depth; ++i) text += "<Name>";
+    text += "&e;&n;";
+    for (int i = 0; i < depth; ++i) text += "</Name>";
+    return text + "</group>";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -96,15 +153,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes = size > 0 && data[0] == kGenerate
-                                  ? generated(data, size)
-                                  : std::string(reinterpret_cast<const char*>(data), size);
+    std::string bytes;
+    if (size > 0 && data[0] == kGenerate) {
+        bytes = generated(data, size);
+    } else if (size > 0 && data[0] == kDocumentType) {
+        bytes = documentType(data, size);
+    } else {
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+    }
 
     {
         Parameters parameters;
         ofXml xml;
         // Files are read up to their first NUL byte.
-        xml.loadFromBuffer(bytes.substr(0, bytes.find('\0')));
+        if (xml.loadFromBuffer(bytes.substr(0, bytes.find('\0')))) mustHoldLimits(xml);
         xml.deserialize(parameters.group);
         mustParse(xml.toString());
         xml.serialize(parameters.group);

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libfreetype-dev libfreeimage-dev libpng-dev libdeflate-dev zlib1g-dev
-  clang libclang-rt-14-dev libpoco-dev libboost-filesystem-dev
+  clang libclang-rt-14-dev libpoco-dev libboost-filesystem-dev libacl1-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libgtk-3-dev libx11-dev
   xvfb xauth xdotool xdg-utils python3-gi gir1.2-gtk-3.0

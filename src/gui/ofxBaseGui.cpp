@@ -41,6 +41,7 @@ void ofxBaseGui::saveToFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
+    reportRestored(filename);
     const std::string unreadable = serializer->loadProblem();
     saveTo(*serializer);
     const bool saved = serializer->save(filename);
@@ -61,12 +62,21 @@ void ofxBaseGui::loadFromFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
+    reportRestored(filename);
     const std::string unreadable = serializer->loadProblem();
     if (!unreadable.empty()) {
         reportSettings("settings file " + ofToDataPath(filename, true) + " could not be read (" + unreadable +
                        "); the panel keeps its values");
     }
     loadFrom(*serializer);
+}
+
+void ofxBaseGui::reportRestored(const std::string& filename) {
+    const std::string restored = serializer->restoredFrom();
+    if (restored.empty()) return;
+    reportSettings("settings file " + ofToDataPath(filename, true) +
+                   ": a save was cut short; put back the text it was replacing from " +
+                   ofFilePath::getFileName(restored));
 }
 
 void ofxBaseGui::reportSettings(const std::string& line) {

@@ -103,6 +103,9 @@ private:
     bool onMouseScrolled(ofMouseEventArgs& args);
 
     void reportSettings(const std::string& line);
+    // Tells the operator when the last load put back the text of a save
+    // that was cut short.
+    void reportRestored(const std::string& filename);
 
     std::vector<std::string> settingsReports_;
     ofxBaseGui* parent_ = nullptr;

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -92,14 +94,113 @@ void syncFolder(const std::string& folder) {
     ::close(dir);
 }
 
-// Overwrites the file's bytes and then cuts it to the new length. Room for
-// the new text is claimed first, so a full disk fails before anything of the
-// old text is touched.
+// Copies the bytes of one open file into another from its start, cuts the
+// other to that length and syncs it.
+bool copyBytes(int in, int out) {
+    off_t offset = 0;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!writeAll(out, block, static_cast<std::size_t>(n), offset)) return false;
+        offset += n;
+    }
+    return ::ftruncate(out, offset) == 0 && ::fsync(out) == 0;
+}
+
+const char* const kCopySuffix = ".saving";
+
+// Where an in-place save keeps the text it overwrites until it is done:
+// beside the file, or, for a folder that takes no new file, under the user's
+// state folder, named after the file's whole path.
+std::vector<std::string> inPlaceCopies(const std::string& target) {
+    std::vector<std::string> places{target + kCopySuffix};
+    std::string state;
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') {
+        state = xdg;
+    } else if (home && home[0] == '/') {
+        state = std::string(home) + "/.local/state";
+    }
+    if (!state.empty() && !target.empty() && target[0] == '/') {
+        std::string flat = target;
+        for (char& c : flat) {
+            if (c == '/') c = '%';
+        }
+        places.push_back(state + "/quorlex/" + flat + kCopySuffix);
+    }
+    return places;
+}
+
+// A synced, complete copy of the file at the first place that takes it. The
+// copy is written under a temporary name and renamed, so a copy that exists
+// is whole. Answers where it is, or empty with `reason` set.
+std::string keepInPlaceCopy(const std::string& target, std::string& reason) {
+    static std::atomic<unsigned> counter{0};
+    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        reason = errorText(errno);
+        return std::string();
+    }
+    std::string copy;
+    int error = 0;
+    for (const std::string& place : inPlaceCopies(target)) {
+        const std::string folder = folderOf(place);
+        if (place != target + kCopySuffix && !makeFolders(folder)) {
+            if (!error) error = errno;
+            continue;
+        }
+        const std::string temp = place + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            // The place beside the file says best why none was found.
+            if (!error) error = errno;
+            continue;
+        }
+        bool ok = ::lseek(in, 0, SEEK_SET) == 0 && copyBytes(in, out);
+        int failure = errno;
+        if (::close(out) != 0 && ok) {
+            failure = errno;
+            ok = false;
+        }
+        if (ok && ::rename(temp.c_str(), place.c_str()) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (!ok && !error) error = failure;
+        if (!ok) {
+            ::unlink(temp.c_str());
+            continue;
+        }
+        syncFolder(folder);
+        copy = place;
+        break;
+    }
+    ::close(in);
+    if (copy.empty()) reason = errorText(error ? error : ENOENT);
+    return copy;
+}
+
+// Overwrites the file's bytes and then cuts it to the new length. The old
+// text is first copied aside and the copy removed only once the new text is
+// on disk, so a save cut short at any moment can be undone by the next load
+// (restoreInterruptedSave). Room for the new text is claimed first, so a
+// full disk fails before anything of the old text is touched.
 SettingsWriteResult writeInPlace(const std::string& target, const std::string& bytes) {
     SettingsWriteResult result;
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         result.reason = errorText(errno);
+        return result;
+    }
+    std::string why;
+    const std::string copy = keepInPlaceCopy(target, why);
+    if (copy.empty()) {
+        ::close(fd);
+        result.reason = "no copy of it could be kept while it is written in place (" + why + ")";
         return result;
     }
     bool ok = true;
@@ -120,18 +221,45 @@ SettingsWriteResult writeInPlace(const std::string& target, const std::string& b
         errno = error;
     }
     if (!ok) {
+        // Part of the new text may stand in the file: put the old one back.
         result.reason = errorText(errno);
+        std::string ignored;
+        restoreInterruptedSave(target, ignored);
         return result;
     }
+    ::unlink(copy.c_str());
+    syncFolder(folderOf(copy));
     result.written = true;
     return result;
+}
+
+// Gives the new file every extended attribute of the old one, the access
+// control list among them (it lives in one). False when one of them cannot
+// be read or set; a file system without attributes has none to give.
+bool copyAttributes(const std::string& from, int to) {
+    ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    if (size == 0) return true;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t length = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (length < 0) return false;
+        std::vector<char> value(static_cast<std::size_t>(length) + 1);
+        const ssize_t got = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (got < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return false;
+    }
+    return true;
 }
 
 enum class Replace { Done, Failed, UseInPlace };
 
 // The temporary-file-and-rename write. Answers UseInPlace, having left
-// nothing behind, when the new file could not carry the old one's owner and
-// group or the folder takes no new file.
+// nothing behind, when the new file could not carry the old one's owner,
+// group or extended attributes, or the folder takes no new file.
 Replace writeByRename(const std::string& target, const std::string& bytes, const struct stat* old,
                       bool linkedTo, std::string& reason) {
     static std::atomic<unsigned> counter{0};
@@ -165,6 +293,11 @@ Replace writeByRename(const std::string& target, const std::string& bytes, const
             return Replace::UseInPlace;
         }
         if (::fchmod(fd, old->st_mode & 07777) != 0) return abandon(errno);
+        if (!copyAttributes(target, fd)) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return Replace::UseInPlace;
+        }
     }
     if (!writeAll(fd, bytes.data(), bytes.size(), 0)) return abandon(errno);
     if (::fsync(fd) != 0) return abandon(errno);
@@ -201,6 +334,37 @@ std::string settingsLinkTarget(const std::string& path, std::string& reason) {
         current = (!link.empty() && link[0] == '/') ? link : folderOf(current) + "/" + link;
     }
     reason = errorText(ELOOP);
+    return std::string();
+}
+
+std::string restoreInterruptedSave(const std::string& target, std::string& reason) {
+    for (const std::string& copy : inPlaceCopies(target)) {
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int in = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            reason = errorText(errno);
+            return std::string();
+        }
+        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (out < 0) {
+            reason = errorText(errno);
+            ::close(in);
+            return std::string();
+        }
+        bool ok = copyBytes(in, out);
+        const int error = errno;
+        ::close(in);
+        if (::close(out) != 0) ok = false;
+        if (!ok) {
+            // The copy stays for the next try.
+            reason = errorText(error);
+            return std::string();
+        }
+        ::unlink(copy.c_str());
+        syncFolder(folderOf(copy));
+        return copy;
+    }
     return std::string();
 }
 
@@ -242,6 +406,7 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
     if (exists && beforeReplace && !beforeReplace(result.reason)) return result;
 
     removeLeftovers(folder, nameOf(target));
+    for (const std::string& copy : inPlaceCopies(target)) removeLeftovers(folderOf(copy), nameOf(copy));
 
     if (exists && old.st_nlink > 1) return writeInPlace(target, bytes);
     switch (writeByRename(target, bytes, exists ? &old : nullptr, target != path, result.reason)) {

@@ -19,4 +19,7 @@ public:
     virtual std::string saveProblem() const { return "the file could not be written"; }
     // Where the last save kept a file it replaced; empty when it kept none.
     virtual std::string keptAs() const { return {}; }
+    // Where the last load put back the text that an interrupted save was
+    // replacing; empty when it put nothing back.
+    virtual std::string restoredFrom() const { return {}; }
 };

@@ -24,7 +24,9 @@ public:
     void serialize(const ofAbstractParameter& parameter) override;
     void deserialize(ofAbstractParameter& parameter) override;
 
-    // File text.
+    // File text. A file that exists but cannot be read or parsed is not
+    // logged by `load`: `loadProblem` says why, for the caller to report
+    // once; `loadFromBuffer` logs the parse error itself.
     bool load(const std::string& path) override;
     bool save(const std::string& path) override;
     bool loadFromBuffer(const std::string& text);
@@ -40,6 +42,10 @@ public:
     // Where the last save kept a file that it replaced although it could not
     // be read; empty when it kept nothing.
     std::string keptAs() const override { return keptAs_; }
+    // Where the last load found the copy that an interrupted in-place save
+    // kept of the text it was overwriting, and put it back from; empty when
+    // there was none.
+    std::string restoredFrom() const override { return restoredFrom_; }
 
     // Navigation and value writes.
     bool addChild(const std::string& name);
@@ -69,8 +75,11 @@ private:
     enum class ValueLookup { Found, Missing, UseDefault };
     ValueLookup findValueText(const std::string& path, std::string& text) const;
 
-    // The document's text, or false when the writer gave up part way.
-    bool writeDocument(std::string& out) const;
+    // The document's text, or false, with `problem` set, when the writer
+    // gave up part way or the text would pass the size limit.
+    bool writeDocument(std::string& out, std::string& problem) const;
+    // Where the cursor stands after a load: the root element.
+    Poco::XML::Node* firstNode() const;
     // Parses the text into a new document (empty on failure), with the
     // reason of a failure in `lastParseError_`.
     bool parseText(const std::string& text);
@@ -81,6 +90,7 @@ private:
     std::string loadProblem_;
     std::string saveProblem_;
     std::string keptAs_;
+    std::string restoredFrom_;
     // The file (links followed) whose last load failed although it exists:
     // a save must keep it before replacing it.
     std::string unreadableFile_;

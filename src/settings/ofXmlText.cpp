@@ -9,12 +9,16 @@
 #include <cstring>
 #include <sstream>
 
+#include <Poco/DOM/Attr.h>
 #include <Poco/DOM/CharacterData.h>
-#include <Poco/DOM/DOMParser.h>
-#include <Poco/DOM/DOMWriter.h>
+#include <Poco/DOM/DocumentType.h>
 #include <Poco/DOM/Element.h>
+#include <Poco/DOM/Entity.h>
+#include <Poco/DOM/NamedNodeMap.h>
+#include <Poco/DOM/Notation.h>
+#include <Poco/DOM/ProcessingInstruction.h>
+#include <Poco/SAX/AttributesImpl.h>
 #include <Poco/SAX/SAXException.h>
-#include <Poco/SAX/XMLReader.h>
 #include <Poco/XML/XMLWriter.h>
 
 #include "ofFileUtils.h"
@@ -24,9 +28,12 @@
 #include "ofXml.h"
 #include "ofXmlSafeText.h"
 
+using Poco::XML::AutoPtr;
 using Poco::XML::CharacterData;
 using Poco::XML::Document;
+using Poco::XML::Element;
 using Poco::XML::Node;
+using Poco::XML::XMLWriter;
 
 namespace {
 
@@ -80,6 +87,109 @@ private:
     std::vector<std::pair<CharacterData*, std::string>> patched_;
 };
 
+// A text as character data. A CR is written as a character reference: raw,
+// the next load would read it as a line feed and the value would change.
+void writeText(XMLWriter& writer, const std::string& text) {
+    std::size_t start = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {
+        if (cr > start) writer.characters(text.substr(start, cr - start));
+        writer.rawCharacters("&#13;");
+        start = cr + 1;
+    }
+    if (start < text.size()) writer.characters(start == 0 ? text : text.substr(start));
+}
+
+void startElement(XMLWriter& writer, const Element* element) {
+    static const std::string kCdata = "CDATA";
+    Poco::XML::AttributesImpl attributes;
+    AutoPtr<Poco::XML::NamedNodeMap> map = element->attributes();
+    for (unsigned long k = 0; k < map->length(); ++k) {
+        const auto* attribute = static_cast<const Poco::XML::Attr*>(map->item(k));
+        attributes.addAttribute(attribute->namespaceURI(), attribute->localName(), attribute->nodeName(), kCdata,
+                                attribute->value(), attribute->specified());
+    }
+    writer.startElement(element->namespaceURI(), element->localName(), element->tagName(), attributes);
+}
+
+void endElement(XMLWriter& writer, const Node* node) {
+    const auto* element = static_cast<const Element*>(node);
+    writer.endElement(element->namespaceURI(), element->localName(), element->tagName());
+}
+
+enum class WriteResult { Written, TooLarge };
+
+// Writes the document node by node in the XML library's writer's layout.
+// The tree is walked with the nodes' own links instead of recursion, and the
+// walk stops once the text passes `maxBytes`: a deep tree's indentation grows
+// with every level, so no depth may exhaust the stack or make the work grow
+// beyond the size that a save would refuse anyway.
+WriteResult writeNodes(const Document* document, std::ostringstream& stream, std::size_t maxBytes) {
+    XMLWriter writer(stream, XMLWriter::PRETTY_PRINT);
+    writer.setNewLine(XMLWriter::NEWLINE_LF);
+    writer.setIndent("\t");
+    writer.setDocumentLocator(nullptr);
+    writer.startDocument();
+    if (const Poco::XML::DocumentType* type = document->doctype()) {
+        writer.startDTD(type->name(), type->publicId(), type->systemId());
+        for (const Node* node = type->firstChild(); node; node = node->nextSibling()) {
+            if (node->nodeType() == Node::NOTATION_NODE) {
+                const auto* notation = static_cast<const Poco::XML::Notation*>(node);
+                writer.notationDecl(notation->nodeName(), &notation->publicId(), &notation->systemId());
+            } else if (node->nodeType() == Node::ENTITY_NODE) {
+                const auto* entity = static_cast<const Poco::XML::Entity*>(node);
+                writer.unparsedEntityDecl(entity->nodeName(), &entity->publicId(), entity->systemId(),
+                                          entity->notationName());
+            }
+        }
+        writer.endDTD();
+    }
+    const Node* node = document->firstChild();
+    while (node) {
+        switch (node->nodeType()) {
+            case Node::ELEMENT_NODE:
+                startElement(writer, static_cast<const Element*>(node));
+                if (node->firstChild()) {
+                    node = node->firstChild();
+                    continue;
+                }
+                endElement(writer, node);
+                break;
+            case Node::TEXT_NODE:
+                writeText(writer, static_cast<const CharacterData*>(node)->data());
+                break;
+            case Node::CDATA_SECTION_NODE: {
+                const std::string& data = static_cast<const CharacterData*>(node)->data();
+                writer.startCDATA();
+                writer.characters(data);
+                writer.endCDATA();
+                break;
+            }
+            case Node::COMMENT_NODE: {
+                const std::string& data = static_cast<const CharacterData*>(node)->data();
+                writer.comment(data.c_str(), 0, static_cast<int>(data.size()));
+                break;
+            }
+            case Node::PROCESSING_INSTRUCTION_NODE: {
+                const auto* instruction = static_cast<const Poco::XML::ProcessingInstruction*>(node);
+                writer.processingInstruction(instruction->target(), instruction->data());
+                break;
+            }
+            default:
+                break;
+        }
+        if (static_cast<std::size_t>(stream.tellp()) > maxBytes) return WriteResult::TooLarge;
+        // Up past every element whose last child this was, closing each.
+        while (!node->nextSibling()) {
+            node = node->parentNode();
+            if (node == document) break;
+            endElement(writer, node);
+        }
+        node = node == document ? nullptr : node->nextSibling();
+    }
+    writer.endDocument();
+    return WriteResult::Written;
+}
+
 enum class ReadResult { Read, Unreadable, TooLarge };
 
 // The file's bytes up to the first NUL, read only when it is a regular file
@@ -132,34 +242,44 @@ ReadResult readSettingsText(const std::string& path, std::string& text, std::str
 
 bool ofXml::load(const std::string& path) {
     loadProblem_.clear();
+    restoredFrom_.clear();
     ofFile file(path, ofFile::Reference, true);
-    if (!file.exists()) {
+    std::string why;
+    const std::string target = settingsLinkTarget(file.path(), why);
+    // A link loop exists although nothing can be reached through it.
+    if (!file.exists() && why.empty()) {
         ofLogError(kModule) << "couldn't load, \"" << file.getFileName() << "\" not found";
         return false;
     }
-    std::string linkProblem;
-    const std::string target = settingsLinkTarget(file.path(), linkProblem);
-    std::string text;
-    std::string why;
+    if (!target.empty()) {
+        std::string restoreProblem;
+        restoredFrom_ = restoreInterruptedSave(target, restoreProblem);
+        if (!restoreProblem.empty()) {
+            ofLogError(kModule) << "couldn't put back the text an interrupted save was replacing in \""
+                                << file.getFileName() << "\": " << restoreProblem;
+        }
+    }
+    // A file that exists but cannot be read or parsed is not logged here:
+    // `loadProblem` says why, and the caller reports it once.
     bool loaded = false;
-    switch (readSettingsText(file.path(), text, why)) {
-        case ReadResult::Read:
-            loaded = loadFromBuffer(text);
-            if (!loaded) why = lastParseError_;
-            break;
-        case ReadResult::Unreadable:
-            // What cannot be read loads as an empty text does.
-            loadFromBuffer(std::string());
-            break;
-        case ReadResult::TooLarge:
-            ofLogError(kModule) << "parse error: " << why;
-            resetDocument();
-            break;
+    std::string text;
+    if (why.empty()) {
+        switch (readSettingsText(file.path(), text, why)) {
+            case ReadResult::Read:
+                loaded = parseText(text);
+                if (!loaded) why = lastParseError_;
+                break;
+            case ReadResult::Unreadable:
+            case ReadResult::TooLarge:
+                break;
+        }
     }
     if (loaded) {
+        currentElement = firstNode();
         if (unreadableFile_ == target) unreadableFile_.clear();
         return true;
     }
+    resetDocument();
     loadProblem_ = why;
     unreadableFile_ = target;
     unreadableReason_ = why;
@@ -168,15 +288,19 @@ bool ofXml::load(const std::string& path) {
 
 bool ofXml::loadFromBuffer(const std::string& text) {
     if (parseText(text)) {
-        // Navigation works from the root element; a comment or processing
-        // instruction that a hand edit put ahead of it must not become the
-        // cursor (nothing could be found below it, nor appended to it).
-        Node* root = xmlDocument->documentElement();
-        currentElement = root ? root : xmlDocument->firstChild();
+        currentElement = firstNode();
         return true;
     }
     ofLogError(kModule) << "parse error: " << lastParseError_;
     return false;
+}
+
+Node* ofXml::firstNode() const {
+    // Navigation works from the root element; a comment or processing
+    // instruction that a hand edit put ahead of it must not become the
+    // cursor (nothing could be found below it, nor appended to it).
+    Node* root = xmlDocument->documentElement();
+    return root ? root : xmlDocument->firstChild();
 }
 
 bool ofXml::parseText(const std::string& text) {
@@ -187,13 +311,8 @@ bool ofXml::parseText(const std::string& text) {
         resetDocument();
         return false;
     }
-    Poco::XML::DOMParser parser;
-    // Element names stay as written: with namespace processing a default
-    // namespace would come back out under generated prefixes, under which
-    // no value is found again.
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, false);
     try {
-        xmlDocument = parser.parseString(text);
+        xmlDocument = parseSettingsText(text);
         return true;
     } catch (const Poco::XML::SAXParseException& e) {
         lastParseError_ = e.message();
@@ -211,30 +330,38 @@ void ofXml::resetDocument() {
     currentElement = nullptr;
 }
 
-bool ofXml::writeDocument(std::string& out) const {
+bool ofXml::writeDocument(std::string& out, std::string& problem) const {
     std::ostringstream stream;
     bool written = true;
     {
         // The patch puts every text back before this returns, so the
         // document is unchanged as seen from outside.
         SafeTextPatch patch(const_cast<Document*>(xmlDocument.get()));
-        Poco::XML::DOMWriter writer;
-        writer.setOptions(Poco::XML::XMLWriter::PRETTY_PRINT);
         try {
-            writer.writeNode(stream, xmlDocument.get());
+            if (writeNodes(xmlDocument.get(), stream, kSettingsMaxBytes) == WriteResult::TooLarge) {
+                // The next load would refuse such a file.
+                problem = "the settings would be larger than " + std::to_string(kSettingsMaxBytes) + " bytes";
+                written = false;
+            }
         } catch (const std::exception& e) {
             ofLogError(kModule) << "toString(): " << e.what();
+            problem = "the settings could not be written as XML";
             written = false;
         }
     }
     out = stream.str();
+    if (written && out.size() > kSettingsMaxBytes) {
+        problem = "the settings would be larger than " + std::to_string(kSettingsMaxBytes) + " bytes";
+        written = false;
+    }
     return written;
 }
 
 std::string ofXml::toString() const {
     std::string text;
+    std::string problem;
     // A partly written document would not parse again: give nothing instead.
-    if (!writeDocument(text)) return std::string();
+    if (!writeDocument(text, problem)) return std::string();
     return text;
 }
 
@@ -242,15 +369,7 @@ bool ofXml::save(const std::string& path) {
     saveProblem_.clear();
     keptAs_.clear();
     std::string text;
-    if (!writeDocument(text)) {
-        saveProblem_ = "the settings could not be written as XML";
-        return false;
-    }
-    if (text.size() > kSettingsMaxBytes) {
-        // The next load would refuse such a file.
-        saveProblem_ = "the settings would be larger than " + std::to_string(kSettingsMaxBytes) + " bytes";
-        return false;
-    }
+    if (!writeDocument(text, saveProblem_)) return false;
     const std::string resolved = ofToDataPath(path);
     std::string linkProblem;
     const std::string target = settingsLinkTarget(resolved, linkProblem);

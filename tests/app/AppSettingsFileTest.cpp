@@ -3,6 +3,8 @@
 // holds afterwards, and where an unreadable original was kept.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -72,7 +74,16 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         std::string saveFailure;  // why the exit save wrote nothing
         std::string loadedName;
         std::string after;        // the file afterwards ("" when no file is expected)
+        bool restored = false;    // start-up put back what an interrupted save was replacing
     };
+    const std::string deepBehindInstruction =
+        "<!DOCTYPE group [<?a [ ?>]>\n<group>\n\t" + repeat("<Name>", 50000) + repeat("</Name>", 50000) + "\n</group>\n";
+    std::string entities = "<!ENTITY a \"" + std::string(60, 'a') + "\">";
+    for (char name = 'b'; name <= 'g'; ++name) {
+        entities += std::string("<!ENTITY ") + name + " \"" + repeat(std::string("&") + char(name - 1) + ";", 6) + "\">";
+    }
+    const std::string entitiesBetweenInstructions =
+        "<!DOCTYPE group [<?x ' ?>" + entities + "<?x ' ?>]>\n<group>\n\t<Name>&g;</Name>\n</group>\n";
     const Case cases[] = {
         {"raw ampersand", ampersand, nullptr, "Invalid token in line 2 column 14", "settings.xml.broken", "",
          "Orvek Manstrel", kFresh},
@@ -99,6 +110,29 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         {"link into a missing folder", "",
          [](const TempBundle& b) { fs::create_symlink(b.root() + "/gone/settings.xml", b.dataFile("settings.xml")); },
          "", "", "", "Orvek Manstrel", ""},
+        {"deep nesting behind a processing instruction in the document type", deepBehindInstruction, nullptr,
+         "Nested deeper than 256 levels in line 3 column 1531", "settings.xml.broken", "", "Orvek Manstrel", kFresh},
+        {"entities between two processing instructions", entitiesBetweenInstructions, nullptr,
+         "Entity declarations are not supported in line 1 column 25", "settings.xml.broken", "", "Orvek Manstrel",
+         kFresh},
+        {"entity an external document type would declare",
+         "<!DOCTYPE group SYSTEM \"group.dtd\">\n<group>\n\t<Name>&company;</Name>\n</group>\n", nullptr,
+         "Undefined entity \"company\" in line 3 column 7", "settings.xml.broken", "", "Orvek Manstrel", kFresh},
+        {"named pipe", "", [](const TempBundle& b) { ::mkfifo(b.dataFile("settings.xml").c_str(), 0644); },
+         "Not a regular file", "", "not a regular file", "Orvek Manstrel", ""},
+        {"link loop", "",
+         [](const TempBundle& b) {
+             fs::create_symlink("loop.xml", b.dataFile("settings.xml"));
+             fs::create_symlink("settings.xml", b.dataFile("loop.xml"));
+         },
+         "Too many levels of symbolic links", "", "Too many levels of symbolic links", "Orvek Manstrel", ""},
+        {"save cut short while writing in place", "<group>\n\t<Name>Bo",
+         [](const TempBundle& b) {
+             TempBundle::writeFile(b.dataFile("settings.xml.saving"), "<group>\n\t<Name>Bob</Name>\n</group>\n");
+         },
+         "", "", "", "Bob", "", true},
+        {"carriage return reference in the value", "<group>\n\t<Name>Bob&#13;</Name>\n</group>\n", nullptr, "", "",
+         "", "Bob\r", ""},
         {"comment inside the value", "<group>\n\t<Name><!-- stage name -->Bob</Name>\n</group>\n", nullptr, "", "",
          "", "Bob", ""},
         {"default namespace", "<group xmlns=\"urn:x\">\n\t<Name>Bob</Name>\n</group>\n", nullptr, "", "", "", "Bob",
@@ -115,6 +149,11 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         EXPECT_EQ(run.name, c.loadedName);
 
         std::vector<std::string> startLines;
+        if (c.restored) {
+            startLines.push_back("settings file " + shown +
+                                 ": a save was cut short; put back the text it was replacing from settings.xml.saving");
+            EXPECT_FALSE(fs::exists(shown + ".saving"));
+        }
         if (!c.reason.empty()) {
             startLines.push_back("settings file " + shown + " could not be read (" + c.reason +
                                  "); the panel keeps its values");
@@ -139,14 +178,14 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
 
         if (!c.after.empty()) {
             EXPECT_EQ(TempBundle::readFile(path), c.after);
-        } else if (c.loadedName == "Bob") {
+        } else if (c.reason.empty()) {
             // A readable file: later runs read the same value back, and the
             // second exit save is a fixed point.
             const std::string second = TempBundle::readFile(path);
             EXPECT_EQ(second.find("ns1"), std::string::npos);
-            EXPECT_EQ(startAndQuit(bundle).name, "Bob");
+            EXPECT_EQ(startAndQuit(bundle).name, c.loadedName);
             const std::string third = TempBundle::readFile(path);
-            EXPECT_EQ(startAndQuit(bundle).name, "Bob");
+            EXPECT_EQ(startAndQuit(bundle).name, c.loadedName);
             EXPECT_EQ(TempBundle::readFile(path), third);
         }
     }

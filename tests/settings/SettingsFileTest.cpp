@@ -264,7 +264,7 @@ TEST_F(SettingsFile, FolderInThePlaceOfTheFileFailsLoadAndSave) {
     ofXml xml;
     LogCapture log;
     EXPECT_FALSE(xml.load(path));
-    EXPECT_TRUE(log.contains("ofXml", "parse error: No element found in line 1 column 0"));
+    EXPECT_EQ(xml.loadProblem(), "Is a directory");
     xml.serialize(panel.group);
     EXPECT_FALSE(xml.save(path));
     EXPECT_TRUE(fs::is_directory(path));

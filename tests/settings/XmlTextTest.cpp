@@ -2,7 +2,10 @@
 // bytes written back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "LogCapture.h"
 #include "TempBundle.h"
@@ -20,34 +23,53 @@ std::string errors(const LogCapture& log) {
 
 }  // namespace
 
-TEST(XmlText, LoadReportsParseErrorsAndEmptiesTheDocument) {
+// A file that exists but cannot be read or parsed is not logged by the load:
+// it says why through loadProblem, for the caller to report once. The
+// parser's own reasons are those of a text that is not XML; what is no file
+// at all says so instead.
+TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
     TempBundle bundle(false);
-    const std::string folder = bundle.dataFile("folder.xml");
-    std::filesystem::create_directories(folder);
+    const std::string path = bundle.dataFile("settings.xml");
     struct Case {
         const char* name;
-        std::string bytes;  // written to settings.xml; empty name: use the folder
-        const char* error;
+        std::function<void()> prepare;
+        const char* problem;
     };
+    auto text = [&](const char* bytes) { return [=] { TempBundle::writeFile(path, bytes); }; };
     const Case cases[] = {
-        {"settings.xml", "", "parse error: No element found in line 1 column 0"},
-        {"settings.xml", "just some plain words", "parse error: Syntax error in line 1 column 0"},
-        {"settings.xml", "<group>\n<FPS>30</group>", "parse error: Tag mismatch in line 2 column 9"},
-        {"settings.xml", "<group/>\n<extra/>", "parse error: Junk after document element in line 2 column 0"},
-        {"folder.xml", "", "parse error: No element found in line 1 column 0"},
+        {"empty file", text(""), "No element found in line 1 column 0"},
+        {"plain words", text("just some plain words"), "Syntax error in line 1 column 0"},
+        {"tag mismatch", text("<group>\n<FPS>30</group>"), "Tag mismatch in line 2 column 9"},
+        {"junk after the root", text("<group/>\n<extra/>"), "Junk after document element in line 2 column 0"},
+        {"folder", [&] { std::filesystem::create_directories(path); }, "Is a directory"},
+        {"named pipe", [&] { ::mkfifo(path.c_str(), 0644); }, "Not a regular file"},
+        {"link loop",
+         [&] {
+             std::filesystem::create_symlink("loop.xml", path);
+             std::filesystem::create_symlink("settings.xml", bundle.dataFile("loop.xml"));
+         },
+         "Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.error);
-        if (std::string(c.name) == "settings.xml") TempBundle::writeFile(bundle.dataFile(c.name), c.bytes);
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(bundle.dataFile("loop.xml"));
+        c.prepare();
         ofXml xml;
         ASSERT_TRUE(xml.loadFromBuffer("<old><FPS>1</FPS></old>"));
         LogCapture log;
-        EXPECT_FALSE(xml.load(bundle.dataFile(c.name)));
-        EXPECT_EQ(errors(log), c.error);
+        EXPECT_FALSE(xml.load(path));
+        EXPECT_EQ(xml.loadProblem(), c.problem);
+        EXPECT_EQ(errors(log), "");
         EXPECT_EQ(xml.currentElement, nullptr);
         EXPECT_EQ(xml.xmlDocument->firstChild(), nullptr);
         EXPECT_EQ(xml.toString(), "");
     }
+    // The text alone still logs the parser's reason.
+    ofXml xml;
+    LogCapture log;
+    EXPECT_FALSE(xml.loadFromBuffer(""));
+    EXPECT_EQ(errors(log), "parse error: No element found in line 1 column 0");
 }
 
 TEST(XmlText, MissingFileNamesOnlyTheFileAndKeepsTheDocument) {
@@ -101,6 +123,8 @@ TEST(XmlText, WriterLaysOutLoadedAndBuiltDocuments) {
          "<group>\n\t<a>\n\t\t<b>\n\t\t\t<c>v</c>\n\t\t</b>\n\t</a>\n</group>\n"},
         {"document type kept ahead of the root", "<!DOCTYPE group>\n<group><FPS>1</FPS></group>",
          "<!DOCTYPE group>\n<group>\n\t<FPS>1</FPS>\n</group>\n"},
+        {"character reference to a CR kept", "<group><Name>a&#13;b&#xD;</Name></group>",
+         "<group>\n\t<Name>a&#13;b&#13;</Name>\n</group>\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,14 +148,39 @@ TEST(XmlText, EscapedValueReadsBackAsTheSameText) {
     EXPECT_EQ(back.getValue<std::string>("Name", ""), value);
 }
 
-TEST(XmlText, LineBreaksInAValueAreWrittenRawAndReadBackAsLf) {
+// A CR is written as a character reference: written raw, the next load
+// would read it as a line feed and the value would change from run to run.
+TEST(XmlText, LineBreaksInAValueReadBackAsTheyWere) {
     ofXml xml;
     xml.addChild("group");
     xml.addChild("Affiliation");
-    xml.setValue("Affiliation", "a\r\nb\rc\nd");
-    const std::string text = xml.toString();
-    EXPECT_EQ(text, "<group>\n\t<Affiliation>a\r\nb\rc\nd</Affiliation>\n</group>\n");
-    ofXml back;
-    ASSERT_TRUE(back.loadFromBuffer(text));
-    EXPECT_EQ(back.getValue<std::string>("Affiliation", ""), "a\nb\nc\nd");
+    xml.setValue("Affiliation", "a\r\nb\rc\nd\r");
+    std::string text = xml.toString();
+    EXPECT_EQ(text, "<group>\n\t<Affiliation>a&#13;\nb&#13;c\nd&#13;</Affiliation>\n</group>\n");
+    for (int run = 0; run < 3; ++run) {
+        ofXml back;
+        ASSERT_TRUE(back.loadFromBuffer(text));
+        EXPECT_EQ(back.getValue<std::string>("Affiliation", ""), "a\r\nb\rc\nd\r");
+        EXPECT_EQ(back.toString(), text);
+        text = back.toString();
+    }
+}
+
+// However deep a document is built, writing it neither exhausts the stack
+// nor grows with the square of its depth: it stops once the text passes the
+// size that a save refuses, and the file on disk stays as it was.
+TEST(XmlText, DeepDocumentIsRefusedWithoutBeingWrittenOut) {
+    TempBundle bundle(false);
+    const std::string path = bundle.dataFile("settings.xml");
+    TempBundle::writeFile(path, "<group/>\n");
+    ofXml xml;
+    xml.addChild("group");
+    std::string chain = "a";
+    for (int level = 1; level < 5000; ++level) chain += "/a";
+    xml.addChild(chain);
+    LogCapture log;
+    EXPECT_EQ(xml.toString(), "");
+    EXPECT_FALSE(xml.save(path));
+    EXPECT_EQ(xml.saveProblem(), "the settings would be larger than 1048576 bytes");
+    EXPECT_EQ(TempBundle::readFile(path), "<group/>\n");
 }
