@@ -28,6 +28,9 @@ public:
         return *this;
     }
 
+    // The header's swatch shows the colour.
+    std::string getHeaderValue() override { return this->getValueParameter().toString(); }
+
 protected:
     void renderHeader() override;
 };

@@ -123,6 +123,13 @@ void ofxGuiGroup::renderHeader() {
     ofxGuiDrawText(mark, fold.x + (fold.width - ofxGuiGetTextWidth(mark)) / 2, fold.y, fold.height);
 }
 
+void ofxGuiGroup::drawHeader() {
+    ofPushStyle();
+    ofEnableBlendMode(OF_BLENDMODE_ALPHA);
+    renderHeader();
+    ofPopStyle();
+}
+
 void ofxGuiGroup::render() {
     renderHeader();
     if (minimized_) return;

@@ -32,6 +32,13 @@ public:
     ofRectangle getHeaderShape() const { return {shape_.x, shape_.y, shape_.width, headerHeight_}; }
     ofRectangle getFoldShape() const;
 
+    // The value the header row shows, as text: empty for a header that shows
+    // only the name and the fold mark. A cached panel compares it from frame
+    // to frame to know when the header must be drawn again.
+    virtual std::string getHeaderValue() { return ""; }
+    // Draws the header row alone, guarding the style as draw() does.
+    void drawHeader();
+
     void setPosition(float x, float y) override;
     using ofxBaseGui::setPosition;
 

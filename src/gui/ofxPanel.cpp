@@ -95,10 +95,11 @@ void ofxPanel::describe(ofxBaseGui* control, std::vector<Drawn>& out) {
     d.control = control;
     d.shape = control->getShape();
     auto* group = dynamic_cast<ofxGuiGroup*>(control);
-    d.group = group != nullptr;
+    d.group = group;
     d.name = control->getName();
     if (group) {
         d.value = group->isMinimized() ? "-" : "+";
+        d.header = group->getHeaderValue();
         out.push_back(d);
         if (!group->isMinimized()) {
             for (std::size_t i = 0; i < group->getNumControls(); ++i) describe(group->getControl(i), out);
@@ -145,8 +146,17 @@ void ofxPanel::render() {
         ofClear(0, 0, 0, 0);
         ofxGuiGroup::render();
     } else {
+        // A group's rows are entries of their own; its header (a colour's
+        // swatch) follows its value and is redrawn on its own.
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (now[i].group || now[i].value == drawn_[i].value) continue;
+            if (now[i].group) {
+                if (now[i].header == drawn_[i].header) continue;
+                const ofRectangle r = now[i].group->getHeaderShape();
+                cache_->clearRegion(ofRectangle(r.x - left, r.y - top, r.width, r.height));
+                now[i].group->drawHeader();
+                continue;
+            }
+            if (now[i].value == drawn_[i].value) continue;
             const ofRectangle& r = now[i].shape;
             cache_->clearRegion(ofRectangle(r.x - left, r.y - top, r.width, r.height));
             now[i].control->draw();

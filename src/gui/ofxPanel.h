@@ -27,8 +27,9 @@ public:
     bool mouseReleased(ofMouseEventArgs& args) override;
 
     // The panel keeps its drawing in a texture and redraws into it only the
-    // controls whose value changed, or everything when a control moved or
-    // changed size. Off: every frame draws every control.
+    // rows a value change altered (the control's own row; for a colour, the
+    // swatch in its group's header too), or everything when a control moved,
+    // changed size or was folded. Off: every frame draws every control.
     void setCached(bool cached);
     bool isCached() const { return cached_; }
 
@@ -49,10 +50,11 @@ private:
     // What a control looked like when the cache last drew it.
     struct Drawn {
         ofxBaseGui* control = nullptr;
-        bool group = false;
+        ofxGuiGroup* group = nullptr;  // the control, when it is a group
         ofRectangle shape;
         std::string name;
-        std::string value;
+        std::string value;   // a control's value; a group's fold mark
+        std::string header;  // what a group's header shows of its value
     };
     static void describe(ofxBaseGui* control, std::vector<Drawn>& out);
 

@@ -106,15 +106,18 @@ TEST(CaptionRegion, ReachesPastTheBlobCornersAndClipsToTheLayer) {
     EXPECT_EQ(captionLayerPixels(r, {5000, 100}, 4, 1920, 1080).width, 0.0f);
 }
 
-// The panel drawn from its cache against the panel drawn control by control,
-// through a frame that redraws everything, frames that redraw one changed
-// value, and a panel moved to a fractional position.
+// The panel drawn from its cache against the panel drawn control by control:
+// the first draw, frames in which the cache redraws only what value changes
+// altered (slider rows, a colour's rows and the swatch in its header, a
+// label, the values the load icon brings back), and a panel moved to a
+// fractional position.
 TEST_F(Composition, CachedPanelLooksLikeThePanelDrawnAnew) {
     app->showGui = true;
+    // The screen as the last frame left the cache, against the panel drawn
+    // anew. Going back to the cache drops it, so a frame draws it whole
+    // again before the next step changes anything.
     auto compare = [&](const char* step) {
         SCOPED_TRACE(step);
-        app->gui.setCached(true);
-        driver->frame(1);
         ofSetupScreen();
         app->draw();
         const std::vector<unsigned char> cached = readWindow();
@@ -124,15 +127,32 @@ TEST_F(Composition, CachedPanelLooksLikeThePanelDrawnAnew) {
         const std::vector<unsigned char> direct = readWindow();
         app->gui.setCached(true);
         EXPECT_LE(largestDifference(cached, direct), 1);
+        driver->frame(1);
     };
     app->gui.setCached(true);
     driver->frame(2);
     compare("first draw");
+
     app->showIntervalSlider = 1234;
-    app->mainColorSlider = ofColor(10, 200, 30, 255);
-    driver->frame(1);  // the cache redraws only the changed controls
-    app->nameLabel = "A much longer label than before";
+    app->backgroundColorSlider = ofColor(220, 55, 55, 255);
+    driver->frame(1);  // the cache redraws only what the changes altered
     compare("values changed");
+
+    app->nameLabel = "A much longer label than before";
+    app->mainColorSlider.getComponentSlider(1) = 20;  // one row of the colour: its header too
+    driver->frame(1);
+    compare("label and one colour component changed");
+
+    writeSettings("\t<Main_Color>10, 200, 30, 255</Main_Color>\n"
+                  "\t<Background_Color>30, 60, 240, 255</Background_Color>\n");
+    const ofRectangle load = app->gui.getLoadIconShape();
+    driver->mousePress(int(load.x + load.width / 2), int(load.y + load.height / 2));
+    driver->mouseRelease(int(load.x + load.width / 2), int(load.y + load.height / 2));
+    ASSERT_EQ(ofColor(app->backgroundColorSlider), ofColor(30, 60, 240, 255));
+    driver->frame(1);
+    compare("values loaded from the file");
+
     app->gui.setPosition(40.5f, 77.25f);
+    driver->frame(1);
     compare("moved");
 }
