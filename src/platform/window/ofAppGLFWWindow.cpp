@@ -194,7 +194,8 @@ void openWindow(int width, int height, bool fullscreen) {
         ofLogError("ofAppGLFWWindow") << "GLEW: " << reinterpret_cast<const char*>(glewGetErrorString(glewResult));
     }
 
-    // After the window and its context: making them sets Xlib's handler back.
+    // Only now: GLFW sets a handler of its own around some of the requests
+    // that make the window and its context, and puts Xlib's default back.
     installDisplayErrorHandler();
 
     glfwGetCursorPos(s.handle, &s.pointerX, &s.pointerY);
