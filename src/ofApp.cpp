@@ -42,14 +42,6 @@ std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int 
     return contours;
 }
 
-// One line in the operator's log naming the characters the font cannot
-// draw; an unloaded font has reported itself already.
-void logMissingGlyphs(std::vector<std::string>& log, const ofTrueTypeFont& font, const std::string& text) {
-    if (!font.isLoaded()) return;
-    const std::string line = missingGlyphsLine(text, [&](std::uint32_t cp) { return font.hasGlyph(cp); });
-    if (!line.empty()) log.push_back(line);
-}
-
 void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
     ofSetColor(colour);
     ofBeginShape();
@@ -63,6 +55,13 @@ void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
 }
 
 }  // namespace
+
+void logMissingGlyphs(std::vector<std::string>& log, const ofTrueTypeFont& font, const std::string& text) {
+    // An unloaded font has reported itself already.
+    if (!font.isLoaded()) return;
+    const std::string line = missingGlyphsLine(text, [&](std::uint32_t cp) { return font.hasGlyph(cp); });
+    if (!line.empty()) log.push_back(line);
+}
 
 void ofApp::setup() {
     ofSetDataPathRoot("../Resources/data/");

@@ -102,6 +102,10 @@ public:
 // each inserted replacement, so a replacement is never matched again.
 std::string Replace(std::string text, std::string searched, std::string replacement);
 
+// Adds to `log` one line naming the characters of `text` that `font` cannot
+// draw, when there are any.
+void logMissingGlyphs(std::vector<std::string>& log, const ofTrueTypeFont& font, const std::string& text);
+
 // True when the path's last "." starts an extension equal (case included) to
 // one of the entries.
 bool doesIncludeExtensions(std::string path, std::vector<std::string> extensions);

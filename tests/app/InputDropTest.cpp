@@ -118,10 +118,56 @@ TEST_F(Drops, BrokenImageOrVideoLeavesNoBackground) {
     const std::string bytes = TempBundle::readFile(clip);
     const std::string truncated = media + "/truncated.mp4";
     TempBundle::writeFile(truncated, bytes.substr(0, bytes.size() / 3));
+    const std::size_t from = app->messageLog.size();
     driver->drop({truncated});
     EXPECT_FALSE(app->backgroundVideo.isLoaded());
     driver->frame(2);
-    EXPECT_EQ(app->messageLog.back(), "Drag Info: " + truncated);
+    const std::vector<std::string> lines = logSince(from);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Drag Info: " + truncated);
+    EXPECT_EQ(lines[1].rfind("couldn't load movie " + truncated + ": ", 0), 0u) << lines[1];
+}
+
+// The operator looks at the window, not at the terminal: a file the loaders
+// refuse gets their reason on screen, right after its "Drag Info: " line.
+TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
+    // A PNG header claiming 30000 x 30000 pixels and nothing behind it.
+    const unsigned char liarBytes[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x75, 0x30, 0x00, 0x00, 0x75, 0x30, 0x08, 0x06, 0x00, 0x00, 0x00, 0x66, 0x27, 0xf8, 0xba, 0x00,
+        0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0x80, 0x00, 0x00, 0x00, 0x08, 0x00,
+        0x01, 0xb7, 0x58, 0x73, 0x95, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const std::string liar = media + "/liar.png";
+    TempBundle::writeFile(liar, std::string(reinterpret_cast<const char*>(liarBytes), sizeof liarBytes));
+    const std::string notVideo = media + "/notes.mp4";
+    TempBundle::writeFile(notVideo, "hello");
+    const std::string notFont = media + "/notes.ttf";
+    TempBundle::writeFile(notFont, "hello");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {liar, "loadImage(): couldn't load image from \"" + liar +
+                   "\": it is 30000 x 30000 pixels, more than the 16384 x 16384 that can be loaded"},
+        {notVideo, "couldn't load movie " + notVideo + ": "},
+        // Both caption fonts refuse it; the screen says so once.
+        {notFont, "load(): couldn't create a font from \"" + notFont + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t from = app->messageLog.size();
+        driver->drop({c.path});
+        driver->frame(1);
+        const std::vector<std::string> lines = logSince(from);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Drag Info: " + c.path);
+        EXPECT_EQ(lines[1].rfind(c.reason, 0), 0u) << lines[1];
+    }
+    // A file that loads adds nothing but its "Drag Info: " line.
+    const std::size_t from = app->messageLog.size();
+    driver->drop({picture});
+    EXPECT_EQ(logSince(from), std::vector<std::string>{"Drag Info: " + picture});
 }
 
 TEST_F(Drops, VideoPlaysOnPastItsEnd) {
@@ -191,6 +237,21 @@ TEST_F(Drops, FontThatFailsLeavesNoTextUntilOneLoads) {
     app->animationPhase = 3;
     driver->frame(2);
     EXPECT_GT(inkInCaption(readLayer(), 300, 400), 0u);
+}
+
+// The affiliation is drawn with the dropped font too, so its letters are
+// checked against it as the name's are.
+TEST_F(Drops, FontDropNamesTheLettersItLacksInNameAndAffiliation) {
+    app->setName("Li \xE7\x8E\x8B");
+    app->setAffiliation("Studio\n\xE5\xB0\x8F");
+    const std::string font = media + "/face.ttf";
+    fs::copy_file(QUORLEX_TEST_FONT, font);
+    const std::size_t from = app->messageLog.size();
+
+    driver->drop({font});
+    EXPECT_EQ(logSince(from), (std::vector<std::string>{"Drag Info: " + font,
+                                                         "font has no glyph for \"\xE7\x8E\x8B\" (U+738B)",
+                                                         "font has no glyph for \"\xE5\xB0\x8F\" (U+5C0F)"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ofLog.h"
@@ -101,4 +103,35 @@ TEST(Log, LevelFilterAndSevenCharacterNames) {
     ASSERT_EQ(capture.lines().size(), 2u);
     EXPECT_EQ(capture.formatted()[0], "[verbose] a: shown at verbose");
     EXPECT_EQ(capture.formatted()[1], "[  error] a: kept");
+}
+
+// The reasons a loader logs reach the operator through a collector: it keeps
+// the warnings and errors of its own thread, once per repeat, and every line
+// still reaches the channel in place, which is back when it goes.
+TEST(Log, CollectorKeepsItsThreadsWarningsAndErrorsAndPassesEveryLineOn) {
+    LogCapture capture;
+    std::vector<std::string> inner, outer;
+    {
+        ofLogCollector collector;
+        ofLogNotice("ofImage") << "scaled down";
+        ofLogError("ofImage") << "couldn't load image";
+        ofLogError("ofImage") << "couldn't load image";
+        std::thread([] { ofLogError("ofPngWriter") << "from a worker"; }).join();
+        {
+            ofLogCollector nested;
+            ofLogWarning("ofVideoPlayer") << "odd size";
+            inner = nested.messages();
+        }
+        ofLogFatalError("ofTrueTypeFont") << "no font";
+        outer = collector.messages();
+    }
+    ofLogError("ofImage") << "after";
+
+    EXPECT_EQ(inner, std::vector<std::string>{"odd size"});
+    EXPECT_EQ(outer, (std::vector<std::string>{"couldn't load image", "odd size", "no font"}));
+    EXPECT_EQ(capture.formatted(),
+              (std::vector<std::string>{"[ notice] ofImage: scaled down", "[  error] ofImage: couldn't load image",
+                                        "[  error] ofImage: couldn't load image",
+                                        "[  error] ofPngWriter: from a worker", "[warning] ofVideoPlayer: odd size",
+                                        "[  fatal] ofTrueTypeFont: no font", "[  error] ofImage: after"}));
 }

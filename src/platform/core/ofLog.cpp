@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,6 +34,30 @@ void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, co
     std::fwrite(line.data(), 1, line.size(), out);
     std::fflush(out);
 }
+
+class ofLogCollector::Channel : public ofBaseLoggerChannel {
+public:
+    explicit Channel(std::shared_ptr<ofBaseLoggerChannel> next) : next_(std::move(next)) {}
+
+    // Called with the logger's lock held.
+    void log(ofLogLevel level, const std::string& module, const std::string& message) override {
+        if (next_) next_->log(level, module, message);
+        if (level < OF_LOG_WARNING || level == OF_LOG_SILENT || std::this_thread::get_id() != owner_) return;
+        if (messages_.empty() || messages_.back() != message) messages_.push_back(message);
+    }
+
+    std::shared_ptr<ofBaseLoggerChannel> next_;
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::vector<std::string> messages_;  // only the owner's thread adds or reads
+};
+
+ofLogCollector::ofLogCollector() : channel_(std::make_shared<Channel>(ofGetLoggerChannel())) {
+    ofSetLoggerChannel(channel_);
+}
+
+ofLogCollector::~ofLogCollector() { ofSetLoggerChannel(channel_->next_); }
+
+std::vector<std::string> ofLogCollector::messages() const { return channel_->messages_; }
 
 std::string ofGetLogLevelName(ofLogLevel level) {
     switch (level) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 enum ofLogLevel {
     OF_LOG_VERBOSE = 0,
@@ -25,6 +26,27 @@ public:
 class ofConsoleLoggerChannel : public ofBaseLoggerChannel {
 public:
     void log(ofLogLevel level, const std::string& module, const std::string& message) override;
+};
+
+// Keeps the messages of the warning and error lines that the thread which
+// made it logs while it lives, for showing them to the operator too (a
+// loader says only in the log why it refused a file). Every line still goes
+// to the channel that was in place, which comes back when the collector
+// goes; lines of other threads are not kept. Collectors nest.
+class ofLogCollector {
+public:
+    ofLogCollector();
+    ~ofLogCollector();
+    ofLogCollector(const ofLogCollector&) = delete;
+    ofLogCollector& operator=(const ofLogCollector&) = delete;
+
+    // The messages so far, without level or module, in order; a message
+    // equal to the one before it is kept once.
+    std::vector<std::string> messages() const;
+
+private:
+    class Channel;
+    std::shared_ptr<Channel> channel_;
 };
 
 // The seven-character level name of a line: "verbose", " notice", "warning",

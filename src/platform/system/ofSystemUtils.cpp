@@ -1,6 +1,7 @@
 #include "ofSystemUtils.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -29,7 +30,11 @@ bool ensureGtk() {
         // printf and strtod use a decimal comma in many languages and number
         // texts written or read elsewhere (the settings file) go wrong.
         gtk_disable_setlocale();
-        return gtk_init_check(nullptr, nullptr) == TRUE;
+        const bool opened = gtk_init_check(nullptr, nullptr) == TRUE;
+        // GTK's handler of X errors replaced the window's, and would stay
+        // silent about errors on the window's connection.
+        of_detail::reinstateDisplayErrorHandler();
+        return opened;
     }();
     if (!ready) ofLogError("ofSystemUtils") << "cannot open a dialog: GTK could not be initialised (no display?)";
     return ready;
@@ -58,6 +63,33 @@ struct GFreeDeleter {
     void operator()(gchar* text) const { g_free(text); }
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
+
+// While a dialog runs in GTK's loop the application's loop stands still, and
+// with it the handling of the application window's events: the window
+// manager's pings would go unanswered, and it would mark the window as not
+// responding and offer to kill it, losing the exit's save. GTK's loop
+// handles that window's events whenever its connection has some.
+class ApplicationWindowKeptAnswering {
+public:
+    ApplicationWindowKeptAnswering() {
+        const int fd = of_detail::displayConnectionFd();
+        if (fd < 0) return;
+        of_detail::answerDisplayWhileModal();  // what arrived before the watch
+        source_ = g_unix_fd_add(fd, G_IO_IN, answer, nullptr);
+    }
+    ~ApplicationWindowKeptAnswering() {
+        if (source_ != 0) g_source_remove(source_);
+    }
+    ApplicationWindowKeptAnswering(const ApplicationWindowKeptAnswering&) = delete;
+    ApplicationWindowKeptAnswering& operator=(const ApplicationWindowKeptAnswering&) = delete;
+
+private:
+    static gboolean answer(gint, GIOCondition, gpointer) {
+        of_detail::answerDisplayWhileModal();
+        return G_SOURCE_CONTINUE;
+    }
+    guint source_ = 0;
+};
 
 // After a dialog, keyboard input belongs to the application window again,
 // and whatever reached that window while the dialog was open is dropped:
@@ -114,9 +146,12 @@ ofFileDialogResult runSaveDialog(const std::string& defaultName, const std::stri
     gtk_widget_show_all(dialog.get());
     gtk_window_present(GTK_WINDOW(dialog.get()));
 
-    if (gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
-        GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
-        if (chosen) result.filePath = chosen.get();
+    {
+        ApplicationWindowKeptAnswering answering;
+        if (gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
+            GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
+            if (chosen) result.filePath = chosen.get();
+        }
     }
     dialog.reset();
     returnToApplicationWindow();
@@ -152,7 +187,11 @@ std::string runTextBoxDialog(const std::string& question, const std::string& tex
     gtk_window_present(GTK_WINDOW(dialog.get()));
 
     std::string answer = text;
-    const bool ok = gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
+    bool ok = false;
+    {
+        ApplicationWindowKeptAnswering answering;
+        ok = gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
+    }
     if (ok) answer = gtk_entry_get_text(GTK_ENTRY(entry));
     dialog.reset();
     returnToApplicationWindow();

@@ -24,6 +24,10 @@ struct WindowState {
     int heldButton = -1;  // the button a cursor move drags with
     bool inputEnabled = true;
     bool discarding = false;
+    // A close request that came while input was being thrown away (a modal
+    // dialog was open): raised at the next event poll, by when the dialog's
+    // answer has been applied and the exit's save includes it.
+    bool closeHeld = false;
     // Where the pointer was at the last event the window layer reported,
     // in event order: a press or release carries this position, not the
     // pointer's position at the time the event is handled.
@@ -120,7 +124,27 @@ void onFramebufferSize(GLFWwindow*, int width, int height) {
     ofEvents().notifyWindowResized(width, height);
 }
 
-void onClose(GLFWwindow*) { windowCloseRequested(); }
+void onClose(GLFWwindow* window) {
+    if (state().discarding) {
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        state().closeHeld = true;
+        return;
+    }
+    windowCloseRequested();
+}
+
+// One pass over what the display server sent, with input thrown away and a
+// close request held; the window manager's pings are answered by GLFW.
+void pollDiscarding() {
+    auto& s = state();
+    const bool wasDiscarding = s.discarding;
+    s.discarding = true;
+    glfwPollEvents();
+    s.discarding = wasDiscarding;
+    // The answers to the window manager may still sit in the connection's
+    // buffer; while a dialog runs nothing else would send them.
+    flushDisplayConnection();
+}
 
 }  // namespace
 
@@ -170,6 +194,10 @@ void openWindow(int width, int height, bool fullscreen) {
         ofLogError("ofAppGLFWWindow") << "GLEW: " << reinterpret_cast<const char*>(glewGetErrorString(glewResult));
     }
 
+    // Only now: GLFW sets a handler of its own around some of the requests
+    // that make the window and its context, and puts Xlib's default back.
+    installDisplayErrorHandler();
+
     glfwGetCursorPos(s.handle, &s.pointerX, &s.pointerY);
     glfwSetKeyCallback(s.handle, onKey);
     glfwSetCharCallback(s.handle, onChar);
@@ -189,6 +217,7 @@ void closeWindow() {
     glfwDestroyWindow(s.handle);
     s.handle = nullptr;
     s.pendingDrops.clear();
+    s.closeHeld = false;
     glfwReady = false;
     glfwTerminate();
 }
@@ -218,7 +247,13 @@ void swapBuffers() {
 }
 
 void pollEvents() {
-    if (state().handle) glfwPollEvents();
+    auto& s = state();
+    if (!s.handle) return;
+    glfwPollEvents();
+    if (s.closeHeld) {
+        s.closeHeld = false;
+        windowCloseRequested();
+    }
 }
 
 void applyVerticalSync(bool sync) {
@@ -241,9 +276,7 @@ void discardQueuedInput() {
     // for this connection so far; the poll then runs them past callbacks
     // that ignore them.
     syncWithDisplayServer();
-    s.discarding = true;
-    glfwPollEvents();
-    s.discarding = false;
+    pollDiscarding();
     // A key whose character never arrived must not pair with a later one.
     s.keys = ofGlfwKeyTranslator();
     unsigned stillDown = 0;
@@ -252,6 +285,16 @@ void discardQueuedInput() {
     }
     ofEvents().resetHeldInput(stillDown);
     if (s.heldButton >= 0 && !(stillDown & (1u << s.heldButton))) s.heldButton = -1;
+}
+
+void answerDisplayWhileModal() {
+    if (state().handle) pollDiscarding();
+}
+
+int displayConnectionFd() { return state().handle ? x11ConnectionFd() : -1; }
+
+void reinstateDisplayErrorHandler() {
+    if (state().handle) installDisplayErrorHandler();
 }
 
 unsigned long nativeWindowId() { return state().handle ? nativeWindowIdOf(state().handle) : 0; }

@@ -49,8 +49,26 @@ void deliverPendingDrops();
 
 // Throws away every input event that reached the window until now (a modal
 // dialog was open meanwhile): nothing typed or clicked there is acted on
-// later. The pointer's position is still followed.
+// later. The pointer's position is still followed. A close request among
+// them is held until the next pollEvents, so that the dialog's caller acts
+// on its answer before the application is asked to exit.
 void discardQueuedInput();
+
+// While a modal dialog keeps the loop from running: handles what the display
+// server has sent the window so far, as discardQueuedInput does, which also
+// answers the window manager's pings (without answers it marks the window
+// as not responding and offers to kill it). Call whenever
+// displayConnectionFd() becomes readable.
+void answerDisplayWhileModal();
+// The file descriptor of the window's display connection, or -1 without a
+// window.
+int displayConnectionFd();
+
+// Puts the window layer's handler of X server errors back on top after
+// another library (the dialogs' toolkit) set its own: such an error, from a
+// window of another program that vanished under a request, is logged and
+// the program carries on.
+void reinstateDisplayErrorHandler();
 
 // The window's X11 id, or 0 without a window.
 unsigned long nativeWindowId();
