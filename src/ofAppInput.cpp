@@ -89,6 +89,8 @@ void ofApp::dragEvent(ofDragInfo dragInfo) {
         // setName, and that is the text the new outlines are built from.
         const std::string labelText = nameLabel;
         setName(labelText);
+        // How much of the affiliation fits depends on the font too.
+        boundAffiliation();
     } else {
         messageLog.push_back("filetype is not supported");
     }

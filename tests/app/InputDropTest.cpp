@@ -119,6 +119,9 @@ TEST_F(Drops, BrokenImageOrVideoLeavesNoBackground) {
     const std::string truncated = media + "/truncated.mp4";
     TempBundle::writeFile(truncated, bytes.substr(0, bytes.size() / 3));
     driver->drop({truncated});
+    // The movie opens on the player's thread; the frame that learns it
+    // failed unloads it.
+    for (int i = 0; i < 3000 && app->backgroundVideo.isLoaded(); ++i) driver->frame(1);
     EXPECT_FALSE(app->backgroundVideo.isLoaded());
     driver->frame(2);
     EXPECT_EQ(app->messageLog.back(), "Drag Info: " + truncated);

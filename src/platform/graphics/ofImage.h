@@ -53,8 +53,9 @@ using ofImage = ofImage_<unsigned char>;
 bool ofSaveImage(const ofPixels& pixels, const std::string& path,
                  ofImageQualityType quality = OF_IMAGE_QUALITY_BEST);
 // Decodes into RGBA, 8 bits a channel (16-bit and grey pictures included).
-// A picture whose header claims more than ofImageMaxPixels is refused before
-// anything is decoded, with the reason in the log. With maxSide > 0 a
+// A picture whose header claims more than ofImageMaxPixels (for a GIF: any
+// of its frames), or whose format tells no size before decoding, is refused
+// before anything is decoded, with the reason in the log. With maxSide > 0 a
 // picture wider or taller than that is scaled down, keeping its shape, until
 // it fits.
 const unsigned ofImageMaxSide = 16384;
