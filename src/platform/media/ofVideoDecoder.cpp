@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -259,7 +260,10 @@ struct ofVideoDecoder::Impl {
             lastPts = -1.0;
             return true;
         }
-        // Some containers cannot seek; starting over works for all of them.
+        // Some containers cannot seek; starting over works for all of them,
+        // when they are files: a pipe's open would wait for a new writer.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return false;
         const std::int64_t first = firstTimestamp;
         const std::string file = path;
         if (!open(file)) return false;
