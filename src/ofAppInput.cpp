@@ -112,7 +112,9 @@ void ofApp::changeNameString() {
 
 void ofApp::changeAffiliationString() {
     bool confirmed = false;
-    const std::string answer = ofSystemTextBoxDialog("Set Affiliation\n" + affiliationString, "", &confirmed);
+    // The dialog shows the present text as the window does: a megabyte of
+    // it would keep the dialog laying out its message for minutes.
+    const std::string answer = ofSystemTextBoxDialog("Set Affiliation\n" + affiliationShown, "", &confirmed);
     if (!confirmed) {
         return;
     }

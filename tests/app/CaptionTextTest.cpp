@@ -134,6 +134,12 @@ TEST_F(AppTest, LongTextsDrawOnlyWhatTheWindowShowsAndKeepEveryCharacter) {
     EXPECT_EQ(affiliation.rfind(app->affiliationShown, 0), 0u);
     EXPECT_EQ(app->messageLog.back().rfind("the affiliation is longer than the window shows: ", 0), 0u)
         << app->messageLog.back();
+    // Asked for again, the dialog shows the text as the window does.
+    nextTextConfirmed = false;
+    driver->keyPress('C');
+    EXPECT_EQ(textDialogCalls.back().first, "Set Affiliation\n" + app->affiliationShown);
+    EXPECT_EQ(app->affiliationString, affiliation);
+    nextTextConfirmed = true;
 
     // A megabyte of letters the font lacks, through the name dialog: the
     // missing-letter line stays short.
