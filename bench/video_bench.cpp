@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
     if (!player.load(movie)) return 1;
     player.setLoopType(OF_LOOP_NORMAL);
     player.play();
+    // The movie opens on the player's thread; measure from its first picture.
+    while (player.isLoaded() && !player.isFrameNew()) {
+        player.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!player.isLoaded()) return 1;
     ofSetupScreenOrtho(1920, 1080);
     ofEnableBlendMode(OF_BLENDMODE_ADD);
 

@@ -6,6 +6,7 @@
 #include "CaptionFonts.h"
 #include "CaptionOutline.h"
 #include "CaptionRegion.h"
+#include "CaptionTextBound.h"
 #include "LogoBlob.h"
 #include "MissingGlyphs.h"
 #include "RenderRecording.h"
@@ -40,6 +41,24 @@ std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int 
         }
     }
     return contours;
+}
+
+// The part of a caption text its font can show in the window, and one line
+// in the log (and on the console) when that is not all of it.
+std::string shownPart(const std::string& text, const ofTrueTypeFont& font, const char* what,
+                      std::vector<std::string>& log) {
+    const CaptionTextBound bound =
+        boundCaptionText(text, static_cast<float>(ofGetWidth()), static_cast<float>(ofGetHeight()),
+                         font.getLineHeight(),
+                         [&](std::uint32_t previous, std::uint32_t code) { return font.getPenAdvance(previous, code); });
+    if (bound.cut) {
+        const std::string line = std::string(what) + " is longer than the window shows: " +
+                                 std::to_string(captionTextLength(bound.text)) + " of its " +
+                                 std::to_string(captionTextLength(text)) + " characters are drawn";
+        ofLogNotice("ofApp") << line;
+        log.push_back(line);
+    }
+    return bound.text;
 }
 
 void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
@@ -132,28 +151,32 @@ void ofApp::setup() {
     // The area a mouse drag moves the caption in; reaches from the caption
     // origin down and right, and only a drag moves it from here on.
     const ofVec2f p = positionSlider;
-    const std::string name = nameLabel;
-    const std::string affiliation = affiliationLabel;
-    const ofRectangle nameBox = nameFont.getStringBoundingBox(name, p.x, p.y);
-    const ofRectangle affiliationBox = affiliationFont.getStringBoundingBox(affiliation, p.x, p.y);
+    const ofRectangle nameBox = nameFont.getStringBoundingBox(nameShown, p.x, p.y);
+    const ofRectangle affiliationBox = affiliationFont.getStringBoundingBox(affiliationShown, p.x, p.y);
     captionRect = ofRectangle(p.x, p.y, nameBox.width, nameBox.height + affiliationBox.height);
 }
 
 void ofApp::setName(std::string name) {
     nameString = name;
     nameLabel = name;
-    namePaths = nameFont.getStringAsPoints(name, true, true);
+    nameShown = shownPart(name, nameFont, "the name", messageLog);
+    namePaths = nameFont.getStringAsPoints(nameShown, true, true);
     totalOutlinePoints = 0;
     for (const ofPolyline& contour : resampledContours(namePaths, resampleCount)) {
         totalOutlinePoints += static_cast<int>(contour.size());
     }
-    logMissingGlyphs(messageLog, nameFont, name);
+    logMissingGlyphs(messageLog, nameFont, nameShown);
 }
 
 void ofApp::setAffiliation(std::string affiliation) {
     affiliationString = affiliation;
     affiliationLabel = affiliation;
-    logMissingGlyphs(messageLog, affiliationFont, affiliation);
+    boundAffiliation();
+    logMissingGlyphs(messageLog, affiliationFont, affiliationShown);
+}
+
+void ofApp::boundAffiliation() {
+    affiliationShown = shownPart(affiliationString, affiliationFont, "the affiliation", messageLog);
 }
 
 
@@ -223,7 +246,7 @@ void ofApp::update() {
 
     if (frame.content == CaptionFrame::Outlines) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
-        affiliationFont.drawString(affiliationString, 0, kAffiliationOffsetY);
+        affiliationFont.drawString(affiliationShown, 0, kAffiliationOffsetY);
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         // Each contour's revealed points as an open strip; all of them go
         // to the renderer as one stroked mesh, which draws exactly what one
@@ -236,13 +259,13 @@ void ofApp::update() {
             for (int k = 0; k < lengths[i]; ++k) drawn.include(points[k].x, points[k].y, points[k].x, points[k].y);
         }
         ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, kAffiliationOffsetY));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationShown, 0, kAffiliationOffsetY));
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
-        nameFont.drawString(nameString, 0, 0);
-        affiliationFont.drawString(affiliationString, 0, kAffiliationOffsetY);
-        drawn.include(nameFont.getStringBoundingBox(nameString, 0, 0));
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationString, 0, kAffiliationOffsetY));
+        nameFont.drawString(nameShown, 0, 0);
+        affiliationFont.drawString(affiliationShown, 0, kAffiliationOffsetY);
+        drawn.include(nameFont.getStringBoundingBox(nameShown, 0, 0));
+        drawn.include(affiliationFont.getStringBoundingBox(affiliationShown, 0, kAffiliationOffsetY));
     }
 
     animationPhase = state.phase;

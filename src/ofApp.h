@@ -40,6 +40,8 @@ public:
     void startRecording();
     void setName(std::string name);
     void setAffiliation(std::string affiliation);
+    // Cuts the affiliation to what its font can show in the window.
+    void boundAffiliation();
     // Moves the panel's lines about the settings file into the message log.
     void takeSettingsReports();
 
@@ -70,6 +72,10 @@ public:
 
     std::string nameString;
     std::string affiliationString;
+    // The parts of the two texts that can appear in the window: what is
+    // drawn and traced (the texts themselves unless they are too long).
+    std::string nameShown;
+    std::string affiliationShown;
     ofRectangle captionRect;
     ofFbo captionFbo;
     std::vector<ofPath> namePaths;

@@ -102,8 +102,10 @@ void ofApp::dragEvent(ofDragInfo dragInfo) {
         // setName, and that is the text the new outlines are built from.
         const std::string labelText = nameLabel;
         setName(labelText);
-        // The affiliation is drawn with the new font from the next frame on.
-        logMissingGlyphs(messageLog, affiliationFont, affiliationString);
+        // How much of the affiliation fits depends on the font too, and it
+        // is drawn with the new font from the next frame on.
+        boundAffiliation();
+        logMissingGlyphs(messageLog, affiliationFont, affiliationShown);
     } else {
         messageLog.push_back("filetype is not supported");
     }
@@ -125,7 +127,9 @@ void ofApp::changeNameString() {
 
 void ofApp::changeAffiliationString() {
     bool confirmed = false;
-    const std::string answer = ofSystemTextBoxDialog("Set Affiliation\n" + affiliationString, "", &confirmed);
+    // The dialog shows the present text as the window does: a megabyte of
+    // it would keep the dialog laying out its message for minutes.
+    const std::string answer = ofSystemTextBoxDialog("Set Affiliation\n" + affiliationShown, "", &confirmed);
     if (!confirmed) {
         return;
     }

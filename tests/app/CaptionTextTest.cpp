@@ -6,7 +6,9 @@
 
 #include "AppFixture.h"
 #include "CaptionAnimation.h"
+#include "CaptionTextBound.h"
 #include "MissingGlyphs.h"
+#include "TempBundle.h"
 
 // Names beyond Latin-1 on the real program: traced, drawn, shown in the
 // panel, and what the font lacks reported once; the traced stroke solid on
@@ -37,6 +39,130 @@ TEST(MissingGlyphs, NamesEachMissingCharacterOnceWithItsCodePoint) {
     const auto none = [](std::uint32_t) { return false; };
     EXPECT_EQ(missingGlyphsLine("\n\t", none), "");
     EXPECT_EQ(missingGlyphsLine("\xC2\x85", none), "font has no glyph for (U+0085)");
+}
+
+TEST(MissingGlyphs, ALongListNamesTheFirstTenAndCountsTheRest) {
+    const auto none = [](std::uint32_t) { return false; };
+    // 10,000 distinct letters (from U+4E00), each a few times over.
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (std::uint32_t cp = 0x4E00; cp < 0x4E00 + 10000; ++cp) text += ofUTF8FromCodePoint(cp);
+    const std::string line = missingGlyphsLine(text, none);
+    EXPECT_EQ(line.rfind("font has no glyph for \"\xE4\xB8\x80\" (U+4E00), ", 0), 0u) << line.substr(0, 80);
+    EXPECT_NE(line.find("\"\xE4\xB8\x89\" (U+4E09) ... and 9990 more"), std::string::npos) << line;
+    EXPECT_LT(line.size(), 200u);
+    // Ten or fewer are all named.
+    EXPECT_EQ(missingGlyphsLine(text.substr(0, 3 * 10), none).find("more"), std::string::npos);
+}
+
+// The visible part of a caption text, with every code point 10 px wide but
+// U+0301 (a combining mark, 0 px), in a window 100 x 50 with lines 20 px
+// apart: 4 lines of at most 41 code points, each line kept while its pen is
+// short of 120 px (12 code points of 10 px).
+TEST(CaptionTextBound, KeepsWhatCanAppearInTheWindowAndNoMore) {
+    int calls = 0;
+    const auto advance = [&calls](std::uint32_t, std::uint32_t code) {
+        ++calls;
+        return code == 0x301 ? 0.0f : 10.0f;
+    };
+    const std::string a12(12, 'a');
+    std::string marks;
+    for (int i = 0; i < 1000; ++i) marks += "\xCC\x81";
+    std::string marks41;
+    for (int i = 0; i < 41; ++i) marks41 += "\xCC\x81";
+    std::string replacement12;
+    for (int i = 0; i < 12; ++i) replacement12 += "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"short", "Grace Hopper", "Grace Hopper", false},
+        {"empty", "", "", false},
+        {"four short lines", "ab\ncd\nef\ngh", "ab\ncd\nef\ngh", false},
+        {"twelve fit", a12, a12, false},
+        {"a long line", std::string(10000, 'a'), a12, true},
+        {"a long line, then a short one", std::string(50, 'a') + "\nbc", a12 + "\nbc", true},
+        {"six lines", "ab\ncd\nef\ngh\nij\nkl", "ab\ncd\nef\ngh\n", true},
+        {"a million line breaks", std::string(1 << 20, '\n'), "\n\n\n\n", true},
+        {"marks that do not move the pen", marks, marks41, true},
+        {"bytes that are no UTF-8", std::string(50, '\xFF'), replacement12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = 0;
+        const CaptionTextBound bound = boundCaptionText(c.text, 100, 50, 20, advance);
+        EXPECT_EQ(bound.text, c.shown);
+        EXPECT_EQ(bound.cut, c.cut);
+        EXPECT_LE(calls, 4 * 41);  // measured: only what is kept, never the whole text
+    }
+    // A font that is not loaded has no line height: nothing is drawn, the
+    // text stays as it is.
+    EXPECT_FALSE(boundCaptionText(std::string(5000, 'a'), 100, 50, 0, advance).cut);
+    EXPECT_EQ(captionTextLength("a\xC5\x81\xE7\x8E\x8B"), 3u);
+}
+
+// Names and affiliations as long as the settings file or a dialog holds:
+// what is drawn and traced is bounded by the window, the operator is told
+// once, and the settings keep every character.
+TEST_F(AppTest, LongTextsDrawOnlyWhatTheWindowShowsAndKeepEveryCharacter) {
+    std::string name;
+    for (int i = 0; i < 10000; ++i) name += static_cast<char>('a' + i % 26);
+    writeSettings("\t<Position>100, 500</Position>\n\t<Name>" + name + "</Name>\n");
+    start();
+    EXPECT_EQ(app->nameString, name);
+    EXPECT_EQ(static_cast<std::string>(app->nameLabel), name);
+    ASSERT_LT(app->nameShown.size(), 200u);
+    EXPECT_EQ(name.rfind(app->nameShown, 0), 0u);  // the name's start
+    // The shown part reaches past the window's right edge.
+    EXPECT_GT(app->nameFont.getStringBoundingBox(app->nameShown, 0, 0).getRight(), 1920.0f);
+    EXPECT_EQ(app->namePaths.size(), app->nameShown.size());
+    EXPECT_LT(app->totalOutlinePoints, 200 * 300);
+    const std::string nameLine = "the name is longer than the window shows: " +
+                                 std::to_string(app->nameShown.size()) + " of its 10000 characters are drawn";
+    EXPECT_EQ(std::count(app->messageLog.begin(), app->messageLog.end(), nameLine), 1);
+
+    // Half a megabyte of short lines through the affiliation dialog.
+    std::string affiliation;
+    for (int i = 0; i < (1 << 19) / 9; ++i) affiliation += "Dept. \xC3\xA9\n";
+    nextText = affiliation;
+    driver->keyPress('C');
+    EXPECT_EQ(app->affiliationString, affiliation);
+    ASSERT_LT(app->affiliationShown.size(), 60u * 9u);
+    EXPECT_EQ(affiliation.rfind(app->affiliationShown, 0), 0u);
+    EXPECT_EQ(app->messageLog.back().rfind("the affiliation is longer than the window shows: ", 0), 0u)
+        << app->messageLog.back();
+    // Asked for again, the dialog shows the text as the window does.
+    nextTextConfirmed = false;
+    driver->keyPress('C');
+    EXPECT_EQ(textDialogCalls.back().first, "Set Affiliation\n" + app->affiliationShown);
+    EXPECT_EQ(app->affiliationString, affiliation);
+    nextTextConfirmed = true;
+
+    // A megabyte of letters the font lacks, through the name dialog: the
+    // missing-letter line stays short.
+    std::string cjk;
+    for (std::uint32_t cp = 0x4E00; cjk.size() < (1u << 20); ++cp) cjk += ofUTF8FromCodePoint(cp);
+    nextText = cjk;
+    const std::size_t before = app->messageLog.size();
+    driver->keyPress('c');
+    EXPECT_EQ(app->nameString, cjk);
+    EXPECT_TRUE(app->namePaths.empty());
+    ASSERT_EQ(app->messageLog.size(), before + 2);
+    EXPECT_NE(app->messageLog.back().find(" more"), std::string::npos);
+    EXPECT_LT(app->messageLog.back().size(), 200u);
+
+    // Frames through the whole cycle draw the bounded parts.
+    app->setName(name);
+    setIntervals(100, 100, 100);
+    for (int phase : {CAPTION_PHASE_SHOW, CAPTION_PHASE_OUT, CAPTION_PHASE_IN}) ASSERT_TRUE(runUntilPhase(phase));
+
+    driver->close();
+    const std::string saved = TempBundle::readFile(bundle.dataFile("settings.xml"));
+    EXPECT_NE(saved.find("<Name>" + name + "</Name>"), std::string::npos);
+    EXPECT_GT(saved.size(), affiliation.size());
 }
 
 TEST_F(AppTest, NamesTraceAndDrawEveryLetterAndLogWhatTheFontLacksOnce) {

@@ -120,6 +120,9 @@ TEST_F(Drops, BrokenImageOrVideoLeavesNoBackground) {
     TempBundle::writeFile(truncated, bytes.substr(0, bytes.size() / 3));
     const std::size_t from = app->messageLog.size();
     driver->drop({truncated});
+    // The movie opens on the player's thread; the frame that learns it
+    // failed unloads it.
+    for (int i = 0; i < 3000 && app->backgroundVideo.isLoaded(); ++i) driver->frame(1);
     EXPECT_FALSE(app->backgroundVideo.isLoaded());
     driver->frame(2);
     const std::vector<std::string> lines = logSince(from);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <GL/glew.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -387,7 +388,12 @@ std::vector<Row> rows() {
              ofVideoPlayer player;
              ASSERT_TRUE(player.load(r.moviePath));
              player.play();
-             player.update();  // the first picture is due at once: uploaded here
+             // The first picture is due once the player's thread has it:
+             // uploaded here.
+             const auto opening = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             do {
+                 player.update();
+             } while (!player.isFrameNew() && std::chrono::steady_clock::now() < opening);
              EXPECT_TRUE(player.isFrameNew());
              player.draw(0, 0, 40, 30);
          }},

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GlContext.h"
@@ -93,6 +94,61 @@ TEST_F(ImageLoad, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
         EXPECT_EQ(log.lines()[0].level, OF_LOG_ERROR);
         EXPECT_EQ(log.lines()[0].message, "loadImage(): couldn't load image from \"" + path + "\": it is " +
                                               c.size + " pixels, more than the 16384 x 16384 that can be loaded");
+    }
+}
+
+std::string le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+// A GIF with a two-colour table on a logical screen of the given size and
+// one frame of each given size, each behind a graphic control extension and
+// holding one pixel of data: the decoder allocates a frame at its own size,
+// whatever the screen says.
+std::string gifWithFrames(std::uint16_t screenWidth, std::uint16_t screenHeight,
+                          const std::vector<std::pair<std::uint16_t, std::uint16_t>>& frames) {
+    std::string out = "GIF89a" + le16(screenWidth) + le16(screenHeight);
+    out += std::string("\x80\0\0" "\0\0\0" "\xFF\xFF\xFF", 9);
+    for (const auto& [width, height] : frames) {
+        out += std::string("\x21\xF9\x04\0\0\0\0\0", 8);
+        out += "\x2C" + le16(0) + le16(0) + le16(width) + le16(height) + '\0';
+        out += std::string("\x02\x02\x44\x01\0", 5);
+    }
+    return out + "\x3B";
+}
+
+TEST_F(ImageLoad, EveryGifFrameIsHeldToTheLimitAndFormatsWithoutASizeAreRefused) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // nullptr: loads
+    };
+    std::string sgi(512, '\0');  // a 2 x 2 grey SGI picture, named .png
+    sgi.replace(0, 10, std::string("\x01\xDA\0\x01\0\x02\0\x02\0\x02", 10));
+    sgi[11] = '\x01';
+    sgi += std::string(4, '\x80');
+    const Case cases[] = {
+        {"35 bytes: a tiny screen, a huge frame", gifWithFrames(1, 1, {{20000, 20000}}),
+         ": it is 20000 x 20000 pixels, more than the 16384 x 16384 that can be loaded"},
+        {"the second frame huge", gifWithFrames(1, 1, {{1, 1}, {30000, 30000}}),
+         ": it is 30000 x 30000 pixels, more than the 16384 x 16384 that can be loaded"},
+        {"frames within the screen", gifWithFrames(3, 2, {{1, 1}, {1, 1}}), nullptr},
+        {"a frame larger than the screen, within the limit", gifWithFrames(1, 1, {{2, 3}}), nullptr},
+        {"SGI, whose size needs decoding", sgi,
+         ": its size cannot be read before decoding a SGI picture, so it is not loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("picture.png", c.bytes);
+        LogCapture log;
+        ofPixels pixels;
+        EXPECT_EQ(ofLoadImage(pixels, path), c.reason == nullptr);
+        if (!c.reason) {
+            EXPECT_TRUE(pixels.isAllocated());
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_FALSE(pixels.isAllocated());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].message, "loadImage(): couldn't load image from \"" + path + "\"" + c.reason);
     }
 }
 

@@ -170,3 +170,26 @@ TEST(Stroke, NothingToDrawAddsNothingAndMeshesAppend) {
     EXPECT_NEAR(sampleAt(both, 10.01f, 0.001f).coverage, 1.0f, 1e-3f);
     EXPECT_NEAR(sampleAt(both, 10.01f, 10.001f).coverage, 1.0f, 1e-3f);
 }
+
+// A long name's contours all go into one mesh. Each append must not copy
+// the whole mesh again: the buffers move only a logarithmic number of times
+// however many contours come in.
+TEST(Stroke, AppendingManyContoursMovesTheMeshRarely) {
+    ofStrokeMesh mesh;
+    const int contours = 20000;
+    int moves = 0;
+    const ofStrokeVertex* lastVertices = nullptr;
+    const std::uint32_t* lastIndices = nullptr;
+    for (int i = 0; i < contours; ++i) {
+        const float y = static_cast<float>(i % 100) * 10.0f;
+        ofAppendStroke({{0, y}, {20, y}, {20, y + 5}, {0, y + 5}}, true, 3, 1, mesh);
+        if (mesh.vertices.data() != lastVertices) ++moves;
+        if (mesh.indices.data() != lastIndices) ++moves;
+        lastVertices = mesh.vertices.data();
+        lastIndices = mesh.indices.data();
+    }
+    EXPECT_EQ(mesh.indices.size() % 3, 0u);
+    EXPECT_GE(mesh.vertices.size(), static_cast<std::size_t>(contours) * 8);
+    // Doubling from one contour's size: about 15 moves of each buffer.
+    EXPECT_LE(moves, 2 * 20);
+}

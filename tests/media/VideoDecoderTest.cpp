@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "LogCapture.h"
 #include "TempBundle.h"
 #include "PollUntil.h"
@@ -44,6 +46,15 @@ protected:
         red.height = 48;
         red.seconds = 0.2;
         make("red.mp4", red);
+        // One picture more than the largest a video may have (9000 x 4000),
+        // a few bytes of PNG in a QuickTime file.
+        TestClip huge;
+        huge.source = "color=c=0x0000FF";
+        huge.width = 9000;
+        huge.height = 4000;
+        huge.seconds = 0.04;
+        huge.encoding = "-c:v png -pix_fmt rgb24";
+        make("huge.mov", huge);
         cut("h264.mp4", "cut.mp4");              // index at the end: lost
         cut("faststart.mp4", "cut-faststart.mp4");  // index first: half the pictures left
     }
@@ -174,6 +185,8 @@ TEST_F(VideoFiles, PlayerLoadsReportsSizeAndCloses) {
         player.setLoopType(OF_LOOP_NORMAL);
         player.play();
         EXPECT_TRUE(player.isLoaded());
+        // The size is known once the player's thread has the movie open.
+        ASSERT_TRUE(waitFor([&] { return player.getWidth() > 0; }));
         EXPECT_EQ(player.getWidth(), 160.f);
         EXPECT_EQ(player.getHeight(), 120.f);
         player.closeMovie();
@@ -185,25 +198,106 @@ TEST_F(VideoFiles, PlayerLoadsReportsSizeAndCloses) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// The open runs on the player's thread; the update that learns it failed
+// says why, once, and unloads the player.
 TEST_F(VideoFiles, UnreadableFilesFailWithAnErrorAndNoCrash) {
     TempBundle::writeFile(file("notes.mov"), "this is not a movie");
-    for (const char* name : {"missing.mp4", "notes.mov", "cut.mp4"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"missing.mp4", "cannot open"},
+        {"notes.mov", "cannot open"},
+        {"cut.mp4", "cannot open"},
+        {"huge.mov", "its pictures are 9000 x 4000 pixels, more than the 35651584 (8192 x 4352) a video may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LogCapture log;
         ofVideoPlayer player;
-        EXPECT_FALSE(player.load(file(name)));
-        EXPECT_FALSE(player.isLoaded());
+        player.load(file(c.name));
         player.play();
+        ASSERT_TRUE(waitFor([&] {
+            player.update();
+            return !player.isLoaded();
+        }));
+        player.update();
         player.closeMovie();
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].level, OF_LOG_ERROR);
         EXPECT_EQ(log.lines()[0].module, "ofVideoPlayer");
-        EXPECT_NE(log.lines()[0].message.find(file(name)), std::string::npos);
+        EXPECT_EQ(log.lines()[0].message.rfind("couldn't load movie " + file(c.name) + ": ", 0), 0u)
+            << log.lines()[0].message;
+        EXPECT_NE(log.lines()[0].message.find(c.why), std::string::npos) << log.lines()[0].message;
     }
     // A player that failed can still load a good movie.
     ofVideoPlayer player;
-    EXPECT_FALSE(player.load(file("missing.mp4")));
+    player.load(file("missing.mp4"));
+    ASSERT_TRUE(waitFor([&] {
+        player.update();
+        return !player.isLoaded();
+    }));
     EXPECT_TRUE(player.load(file("h264.mp4")));
+    EXPECT_TRUE(waitFor([&] { return player.getWidth() == 160.f; }));
+}
+
+// A picture beyond the limit is refused from the header, before any of it
+// is decoded; pictures wider or taller than the texture limit come out
+// scaled to fit, keeping their shape.
+TEST_F(VideoFiles, PictureSizesAreHeldToTheLimits) {
+    ofVideoDecoder huge;
+    EXPECT_FALSE(huge.open(file("huge.mov")));
+    EXPECT_EQ(huge.error(), "its pictures are 9000 x 4000 pixels, more than the 35651584 (8192 x 4352) a video may have");
+    EXPECT_FALSE(huge.isOpen());
+
+    ofVideoDecoder scaled;
+    ASSERT_TRUE(scaled.open(file("h264.mp4"), 64)) << scaled.error();
+    EXPECT_EQ(scaled.getWidth(), 160);  // the movie's own size
+    ofVideoFrame frame;
+    ASSERT_TRUE(scaled.readFrame(frame));
+    EXPECT_EQ(frame.width, 64);
+    EXPECT_EQ(frame.height, 48);
+    EXPECT_EQ(frame.stride, 64 * 4);
+
+    struct Fit {
+        int width, height, maxSide, fitWidth, fitHeight;
+    };
+    const Fit fits[] = {
+        {160, 120, 0, 160, 120},          {160, 120, 160, 160, 120}, {16400, 64, 16384, 16384, 63},
+        {64, 16400, 16384, 63, 16384},    {20000, 1, 16384, 16384, 1}, {3000, 2000, 1500, 1500, 1000},
+    };
+    for (const Fit& f : fits) {
+        int w = f.width, h = f.height;
+        ofVideoDecoder::fitToSide(w, h, f.maxSide);
+        EXPECT_EQ(w, f.fitWidth) << f.width << " x " << f.height << " to " << f.maxSide;
+        EXPECT_EQ(h, f.fitHeight) << f.width << " x " << f.height << " to " << f.maxSide;
+    }
+}
+
+// Opening waits for the file to deliver; it does so on the player's
+// thread. A pipe that nobody writes to yet holds the open, and load
+// returns all the same.
+TEST_F(VideoFiles, LoadReturnsWhileTheMovieIsStillOpening) {
+    const std::string pipe = file("pipe.ts");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    TestClip streamable;
+    streamable.encoding = "-c:v libx264 -pix_fmt yuv420p -f mpegts";
+    ASSERT_TRUE(makeTestClip(file("stream.ts"), streamable));
+    const std::string bytes = TempBundle::readFile(file("stream.ts"));
+
+    ofVideoPlayer player;
+    EXPECT_TRUE(player.load(pipe));
+    player.play();
+    player.update();
+    EXPECT_TRUE(player.isLoaded());
+    EXPECT_EQ(player.getWidth(), 0.f);  // nothing read yet
+
+    std::thread writer([&] { TempBundle::writeFile(pipe, bytes); });
+    EXPECT_TRUE(waitFor([&] { return player.getWidth() == 160.f; }));
+    writer.join();
+    EXPECT_TRUE(player.isLoaded());
+    player.closeMovie();
 }
 
 // A file cut in half after its index still plays the pictures it holds,

@@ -52,7 +52,11 @@ TEST(VideoPlayerDraw, CurrentPictureIsDrawnStretchedIntoTheRectangle) {
     ASSERT_TRUE(player.load(movie));
     player.setLoopType(OF_LOOP_NORMAL);
     player.play();
-    player.update();  // the first picture is due at once
+    // The first picture is due as soon as the player's thread has it.
+    const auto opening = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        player.update();
+    } while (!player.isFrameNew() && std::chrono::steady_clock::now() < opening);
     EXPECT_TRUE(player.isFrameNew());
 
     glViewport(0, 0, kW, kH);

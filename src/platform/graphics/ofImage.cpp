@@ -88,18 +88,50 @@ Bitmap to32Bits(FIBITMAP* source) {
     return out;
 }
 
+// The largest of a GIF's logical screen and its frames: each frame is
+// decoded at its own size, whatever the screen says. Walks the blocks
+// without decoding; a file cut short gives what was read up to there.
+bool gifLargestFrame(const std::string& path, unsigned& width, unsigned& height) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[13] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    const auto word = [](const unsigned char* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); };
+    const auto take = [&](unsigned w, unsigned h) {
+        if (1ull * w * h <= 1ull * width * height) return;
+        width = w;
+        height = h;
+    };
+    width = word(header + 6);
+    height = word(header + 8);
+    const auto skipTable = [&](unsigned char flags) {
+        if (flags & 0x80) file.seekg(3 * (2 << (flags & 7)), std::ios::cur);
+    };
+    const auto skipSubBlocks = [&] {
+        for (int size = file.get(); size > 0; size = file.get()) file.seekg(size, std::ios::cur);
+    };
+    skipTable(header[10]);
+    for (int block = file.get(); file && block != 0x3B; block = file.get()) {
+        if (block == 0x21) {  // extension: its label, then sub-blocks
+            file.get();
+            skipSubBlocks();
+        } else if (block == 0x2C) {  // a frame: its descriptor, table and data
+            unsigned char descriptor[9] = {};
+            if (!file.read(reinterpret_cast<char*>(descriptor), sizeof descriptor)) break;
+            take(word(descriptor + 4), word(descriptor + 6));
+            skipTable(descriptor[8]);
+            file.get();  // the LZW code size
+            skipSubBlocks();
+        } else {
+            break;  // not GIF any more: the decoder stops there too
+        }
+    }
+    return true;
+}
+
 // The picture's size as its header states it, read without decoding any
 // pixels; false when the format offers no way to tell.
 bool headerSize(FREE_IMAGE_FORMAT format, const std::string& path, unsigned& width, unsigned& height) {
-    if (format == FIF_GIF) {
-        // The logical screen: what the decoder allocates for the first frame.
-        unsigned char header[10] = {};
-        std::ifstream file(path, std::ios::binary);
-        if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-        width = header[6] | (header[7] << 8);
-        height = header[8] | (header[9] << 8);
-        return true;
-    }
+    if (format == FIF_GIF) return gifLargestFrame(path, width, height);
     if (!FreeImage_FIFSupportsNoPixels(format)) return false;
     Bitmap header(FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS));
     if (!header) return false;
@@ -211,8 +243,11 @@ bool ofLoadImage(ofPixels& pixels, const std::string& path, int maxSide) {
     // A few bytes of header can claim a picture of gigabytes; decoding it
     // would stall the program for seconds and then exhaust memory.
     unsigned claimedWidth = 0, claimedHeight = 0;
-    if (headerSize(format, resolved, claimedWidth, claimedHeight) &&
-        static_cast<unsigned long long>(claimedWidth) * claimedHeight > ofImageMaxPixels) {
+    if (!headerSize(format, resolved, claimedWidth, claimedHeight)) {
+        return fail(std::string(": its size cannot be read before decoding a ") + FreeImage_GetFormatFromFIF(format) +
+                    " picture, so it is not loaded");
+    }
+    if (static_cast<unsigned long long>(claimedWidth) * claimedHeight > ofImageMaxPixels) {
         return fail(": it is " + std::to_string(claimedWidth) + " x " + std::to_string(claimedHeight) +
                     " pixels, more than the " + std::to_string(ofImageMaxSide) + " x " +
                     std::to_string(ofImageMaxSide) + " that can be loaded");

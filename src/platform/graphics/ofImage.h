@@ -57,8 +57,9 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path,
 // The same; when nothing is written, `failure` says why.
 bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality, std::string& failure);
 // Decodes into RGBA, 8 bits a channel (16-bit and grey pictures included).
-// A picture whose header claims more than ofImageMaxPixels is refused before
-// anything is decoded, with the reason in the log. With maxSide > 0 a
+// A picture whose header claims more than ofImageMaxPixels (for a GIF: any
+// of its frames), or whose format tells no size before decoding, is refused
+// before anything is decoded, with the reason in the log. With maxSide > 0 a
 // picture wider or taller than that is scaled down, keeping its shape, until
 // it fits.
 const unsigned ofImageMaxSide = 16384;

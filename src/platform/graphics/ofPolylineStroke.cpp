@@ -96,6 +96,12 @@ std::vector<V2> straightened(const std::vector<V2>& p) {
     return out;
 }
 
+template <class T>
+void reserveMore(std::vector<T>& v, std::size_t extra) {
+    const std::size_t needed = v.size() + extra;
+    if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
+}
+
 }  // namespace
 
 float ofStrokeCoverageAcross(float across, float width, float fringe) {
@@ -152,8 +158,10 @@ void ofAppendStroke(const std::vector<ofPoint>& points, bool closed, float width
     }
     const auto normal = [](V2 d) { return V2{d.y, -d.x}; };
 
-    mesh.vertices.reserve(mesh.vertices.size() + 2 * (n + 4));
-    mesh.indices.reserve(mesh.indices.size() + 6 * (n + 4));
+    // One mesh takes every contour of a text: an exact reserve per contour
+    // would copy the whole mesh each time, so growth stays geometric.
+    reserveMore(mesh.vertices, 2 * (n + 4));
+    reserveMore(mesh.indices, 6 * (n + 4));
     Builder b(mesh, outer);
 
     for (std::size_t i = 0; i < n; ++i) {

@@ -170,3 +170,10 @@ bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount) {
     }
     return true;
 }
+
+int ofGetMaxTextureSize() {
+    if (!of_detail::hasCurrentContext()) return 0;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}

@@ -61,3 +61,6 @@ private:
 
 // Whether every pixel of the RGBA bytes has alpha 255.
 bool ofAllOpaque(const unsigned char* rgba, std::size_t pixelCount);
+
+// The widest and tallest texture this GL takes; 0 without a current context.
+int ofGetMaxTextureSize();

@@ -466,6 +466,14 @@ bool ofTrueTypeFont::hasGlyph(std::uint32_t codePoint) const {
     return data_ && data_->glyph(codePoint) != nullptr;
 }
 
+float ofTrueTypeFont::getPenAdvance(std::uint32_t previous, std::uint32_t code) const {
+    if (!data_ || code < 32) return 0.0f;
+    const Glyph* g = data_->glyph(code);
+    if (!g) return 0.0f;
+    const Glyph* before = previous >= 32 ? data_->glyph(previous) : nullptr;
+    return (data_->kerning(before ? before->index : 0, g->index) + g->advance) * letterSpacing_;
+}
+
 std::size_t ofTrueTypeFont::getAtlasBytes() const {
     if (!data_) return 0;
     return static_cast<std::size_t>(data_->atlas->width()) * data_->atlas->height();

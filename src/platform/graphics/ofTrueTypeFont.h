@@ -51,6 +51,11 @@ public:
     int getNumCharacters() const;
     // Whether the font has a glyph for the code point (false when unloaded).
     bool hasGlyph(std::uint32_t codePoint) const;
+    // How far the pen moves for `code` when it follows `previous` (0 for
+    // none): the kerning between them and the code's advance, times the
+    // letter spacing, as drawString lays them out. 0 for codes below 32 and
+    // code points the font lacks.
+    float getPenAdvance(std::uint32_t previous, std::uint32_t code) const;
     // Bytes the glyph atlas holds now (one a pixel); 0 when unloaded.
     std::size_t getAtlasBytes() const;
 

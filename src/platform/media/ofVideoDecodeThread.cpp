@@ -9,19 +9,92 @@ ofVideoDecodeThread::ofVideoDecodeThread(std::unique_ptr<ofVideoDecoder> decoder
       clock_(std::move(clock)),
       queueLength_(queueLength < 1 ? 1 : queueLength),
       looping_(looping) {
+    movieWidth_ = decoder_->getWidth();
+    movieHeight_ = decoder_->getHeight();
+    pictureWidth_ = first.width;
+    pictureHeight_ = first.height;
     first.time = first.pts;
     const double firstEnd = first.pts + first.duration;
     ready_.push_back(std::move(first));
     thread_ = std::thread([this, firstEnd] { run(firstEnd); });
 }
 
+ofVideoDecodeThread::ofVideoDecodeThread(const std::string& path, int maxSide, Clock clock, bool looping,
+                                         std::size_t queueLength)
+    : clock_(std::move(clock)), queueLength_(queueLength < 1 ? 1 : queueLength), looping_(looping) {
+    state_ = State::Opening;
+    thread_ = std::thread([this, path, maxSide] { open(path, maxSide); });
+}
+
 ofVideoDecodeThread::~ofVideoDecodeThread() {
+    cancel_ = true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
     thread_.join();
+}
+
+void ofVideoDecodeThread::open(const std::string& path, int maxSide) {
+    auto decoder = std::make_unique<ofVideoDecoder>();
+    ofVideoFrame first;
+    std::string why;
+    if (!decoder->open(path, maxSide, &cancel_)) {
+        why = decoder->error();
+    } else if (!decoder->readFrame(first) || first.rgba.empty()) {
+        // A file whose header reads fine can still hold no picture that decodes.
+        why = decoder->error().empty() ? "no picture could be decoded" : decoder->error();
+    }
+    double firstEnd = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!why.empty()) {
+            error_ = why;
+            state_ = State::Failed;
+            return;
+        }
+        movieWidth_ = decoder->getWidth();
+        movieHeight_ = decoder->getHeight();
+        pictureWidth_ = first.width;
+        pictureHeight_ = first.height;
+        decoder_ = std::move(decoder);
+        first.time = first.pts;
+        firstEnd = first.pts + first.duration;
+        ready_.push_back(std::move(first));
+        state_ = State::Open;
+    }
+    run(firstEnd);
+}
+
+ofVideoDecodeThread::State ofVideoDecodeThread::state() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+std::string ofVideoDecodeThread::error() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+}
+
+int ofVideoDecodeThread::movieWidth() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return movieWidth_;
+}
+
+int ofVideoDecodeThread::movieHeight() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return movieHeight_;
+}
+
+int ofVideoDecodeThread::pictureWidth() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictureWidth_;
+}
+
+int ofVideoDecodeThread::pictureHeight() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictureHeight_;
 }
 
 void ofVideoDecodeThread::setLooping(bool looping) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,7 +27,25 @@ public:
     // `first` is the picture already decoded from `decoder` (due at 0).
     ofVideoDecodeThread(std::unique_ptr<ofVideoDecoder> decoder, ofVideoFrame first, Clock clock,
                         bool looping, std::size_t queueLength = 3);
+    // Opens the movie at `path` (pictures scaled to `maxSide` as
+    // ofVideoDecoder::open does) and decodes its first picture on the thread
+    // itself, so whoever starts it never waits for a large or slow file.
+    // state() tells when that is done and how it went.
+    ofVideoDecodeThread(const std::string& path, int maxSide, Clock clock, bool looping,
+                        std::size_t queueLength = 3);
+    // Stops the thread; an open or a read under way gives up at once.
     ~ofVideoDecodeThread();
+
+    enum class State { Opening, Open, Failed };
+    State state() const;
+    // Why the open failed (state Failed).
+    std::string error() const;
+    // The movie's own picture size once it is open (0 before), and the size
+    // its pictures are converted to.
+    int movieWidth() const;
+    int movieHeight() const;
+    int pictureWidth() const;
+    int pictureHeight() const;
     ofVideoDecodeThread(const ofVideoDecodeThread&) = delete;
     ofVideoDecodeThread& operator=(const ofVideoDecodeThread&) = delete;
 
@@ -40,8 +60,10 @@ public:
     bool ended() const;
 
 private:
+    void open(const std::string& path, int maxSide);
     void run(double firstEnd);
 
+    std::atomic<bool> cancel_{false};
     std::unique_ptr<ofVideoDecoder> decoder_;
     Clock clock_;
     const std::size_t queueLength_;
@@ -54,6 +76,9 @@ private:
     bool stop_ = false;
     bool ended_ = false;
     bool broken_ = false;
+    State state_ = State::Open;
+    std::string error_;
+    int movieWidth_ = 0, movieHeight_ = 0, pictureWidth_ = 0, pictureHeight_ = 0;
 
     std::thread thread_;
 };

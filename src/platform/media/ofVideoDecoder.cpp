@@ -10,6 +10,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,8 @@ struct ofVideoDecoder::Impl {
     PacketPtr packet;
     SwsPtr sws;
     int swsWidth = 0, swsHeight = 0, swsFormat = -1;
+    int maxSide = 0;
+    const std::atomic<bool>* cancel = nullptr;
 
     int streamIndex = -1;
     AVRational timeBase{1, 1};
@@ -76,11 +81,27 @@ struct ofVideoDecoder::Impl {
         (void)quiet;
         close();
         path = file;
-        AVFormatContext* raw = nullptr;
-        int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
+        AVFormatContext* raw = avformat_alloc_context();
+        if (!raw) return fail("out of memory opening " + file);
+        if (cancel) {
+            raw->interrupt_callback.callback = [](void* flag) {
+                return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+            };
+            raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
+        }
+        int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);  // frees raw on failure
         if (rc < 0) return fail("cannot open " + file + ": " + averror(rc));
         format.reset(raw);
-        rc = avformat_find_stream_info(format.get(), nullptr);
+        // Probing decodes a picture or two; one beyond the limit is refused
+        // before its buffers are allocated, and the size the container
+        // states is kept, since such a refused probe leaves none.
+        std::vector<std::pair<int, int>> statedSizes;
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            statedSizes.emplace_back(format->streams[i]->codecpar->width, format->streams[i]->codecpar->height);
+        std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
+        for (AVDictionary*& options : probeOptions) av_dict_set_int(&options, "max_pixels", ofVideoMaxPixels, 0);
+        rc = avformat_find_stream_info(format.get(), probeOptions.empty() ? nullptr : probeOptions.data());
+        for (AVDictionary*& options : probeOptions) av_dict_free(&options);
         if (rc < 0) return fail("cannot read the streams of " + file + ": " + averror(rc));
 
         const AVCodec* decoder = nullptr;
@@ -90,6 +111,14 @@ struct ofVideoDecoder::Impl {
         AVStream* stream = format->streams[streamIndex];
         timeBase = stream->time_base;
 
+        for (std::pair<int, int> size : {std::make_pair(stream->codecpar->width, stream->codecpar->height),
+                                         statedSizes[static_cast<std::size_t>(streamIndex)]}) {
+            if (1ll * size.first * size.second <= ofVideoMaxPixels) continue;
+            return fail("its pictures are " + std::to_string(size.first) + " x " + std::to_string(size.second) +
+                        " pixels, more than the " + std::to_string(ofVideoMaxPixels) +
+                        " (8192 x 4352) a video may have");
+        }
+
         codec.reset(avcodec_alloc_context3(decoder));
         if (!codec) return fail("out of memory opening " + file);
         rc = avcodec_parameters_to_context(codec.get(), stream->codecpar);
@@ -97,6 +126,8 @@ struct ofVideoDecoder::Impl {
         codec->pkt_timebase = timeBase;
         codec->thread_count = 0;  // as many as the machine has
         codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // A stream may change its size midway; no picture of it gets past the limit.
+        codec->max_pixels = ofVideoMaxPixels;
         rc = avcodec_open2(codec.get(), decoder, nullptr);
         if (rc < 0) return fail("cannot open the " + std::string(decoder->name) + " decoder for " + file + ": " +
                                 averror(rc));
@@ -181,21 +212,23 @@ struct ofVideoDecoder::Impl {
     void convertCurrent(ofVideoFrame& out) {
         const AVFrame* src = picture.get();
         if (!src || src->width <= 0 || src->height <= 0) return;
+        int width = src->width, height = src->height;
+        ofVideoDecoder::fitToSide(width, height, maxSide);
         if (!sws || swsWidth != src->width || swsHeight != src->height || swsFormat != src->format) {
-            sws.reset(sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format), src->width,
-                                     src->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+            sws.reset(sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format), width,
+                                     height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
             swsWidth = src->width;
             swsHeight = src->height;
             swsFormat = src->format;
             if (!sws) return;
             applyColorspace(src);
         }
-        out.width = src->width;
-        out.height = src->height;
+        out.width = width;
+        out.height = height;
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(src->format));
         out.opaque = desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-        out.stride = ofVideoDecoder::rgbaStride(src->width);
-        out.rgba.resize(ofVideoDecoder::rgbaBufferSize(src->width, src->height));
+        out.stride = ofVideoDecoder::rgbaStride(width);
+        out.rgba.resize(ofVideoDecoder::rgbaBufferSize(width, height));
         std::uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {out.stride, 0, 0, 0};
         sws_scale(sws.get(), src->data, src->linesize, 0, src->height, dst, dstStride);
@@ -227,7 +260,10 @@ struct ofVideoDecoder::Impl {
             lastPts = -1.0;
             return true;
         }
-        // Some containers cannot seek; starting over works for all of them.
+        // Some containers cannot seek; starting over works for all of them,
+        // when they are files: a pipe's open would wait for a new writer.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return false;
         const std::int64_t first = firstTimestamp;
         const std::string file = path;
         if (!open(file)) return false;
@@ -240,6 +276,13 @@ namespace {
 const int kRowBlock = 64;
 }
 
+void ofVideoDecoder::fitToSide(int& width, int& height, int maxSide) {
+    if (maxSide <= 0 || (width <= maxSide && height <= maxSide)) return;
+    const double scale = static_cast<double>(maxSide) / std::max(width, height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+}
+
 int ofVideoDecoder::rgbaStride(int width) { return (width * 4 + kRowBlock - 1) / kRowBlock * kRowBlock; }
 
 std::size_t ofVideoDecoder::rgbaBufferSize(int width, int height) {
@@ -249,7 +292,11 @@ std::size_t ofVideoDecoder::rgbaBufferSize(int width, int height) {
 ofVideoDecoder::ofVideoDecoder() : impl_(std::make_unique<Impl>()) {}
 ofVideoDecoder::~ofVideoDecoder() = default;
 
-bool ofVideoDecoder::open(const std::string& path) { return impl_->open(path); }
+bool ofVideoDecoder::open(const std::string& path, int maxSide, const std::atomic<bool>* cancel) {
+    impl_->maxSide = maxSide;
+    impl_->cancel = cancel;
+    return impl_->open(path);
+}
 void ofVideoDecoder::close() { impl_->close(); }
 bool ofVideoDecoder::isOpen() const { return static_cast<bool>(impl_->codec); }
 int ofVideoDecoder::getWidth() const { return impl_->codec ? impl_->codec->width : 0; }

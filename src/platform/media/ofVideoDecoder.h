@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,11 @@ struct ofVideoFrame {
     bool opaque = false;
 };
 
+// The largest picture a video may have: the largest that the top levels
+// of H.264, HEVC and AV1 allow (8192 x 4352). Pictures beyond it take
+// gigabytes and seconds each to decode, and never play in time.
+const long long ofVideoMaxPixels = 35651584;
+
 // Reads the video stream of a movie file picture by picture, on whatever
 // thread calls it (one thread at a time). No OpenGL here.
 class ofVideoDecoder {
@@ -32,8 +38,12 @@ public:
     ofVideoDecoder& operator=(const ofVideoDecoder&) = delete;
 
     // False with error() set when the file cannot be opened, has no video
-    // stream, or its codec is unavailable.
-    bool open(const std::string& path);
+    // stream, its codec is unavailable, or its pictures are larger than
+    // ofVideoMaxPixels (such pictures are never decoded). With maxSide > 0,
+    // pictures wider or taller than that are converted scaled down, keeping
+    // their shape, until they fit. While `cancel` is set, reading the file
+    // gives up at once (open, decodeNext and rewind then fail).
+    bool open(const std::string& path, int maxSide = 0, const std::atomic<bool>* cancel = nullptr);
     void close();
     bool isOpen() const;
 
@@ -43,6 +53,8 @@ public:
     // gets: the stride is width * 4 rounded up to whole 64-byte blocks, and
     // the buffer holds `height` such rows plus one block of spare room.
     static int rgbaStride(int width);
+    // The size a picture of width x height is converted to with `maxSide`.
+    static void fitToSide(int& width, int& height, int maxSide);
     static std::size_t rgbaBufferSize(int width, int height);
     // Nominal picture length in seconds (from the stream's frame rate).
     double getFrameDuration() const;

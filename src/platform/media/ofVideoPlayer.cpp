@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include "ofLog.h"
@@ -26,9 +27,12 @@ struct ofVideoPlayer::Impl {
     ofVideoFrame current;
     mutable ofTexture texture;
     ofLoopType loopType = OF_LOOP_NORMAL;
+    std::string path;
     int width = 0;
     int height = 0;
     bool frameNew = false;
+    bool opened = false;         // the thread has the movie open and its first picture ready
+    bool playRequested = false;  // play() came; the clock starts with the first picture
 
     // Seconds since play(); the clock stands at 0 until then.
     double now() const {
@@ -45,6 +49,40 @@ struct ofVideoPlayer::Impl {
         playing = false;
         width = height = 0;
         frameNew = false;
+        opened = false;
+        playRequested = false;
+    }
+
+    void startClock() {
+        playStartNs = steadyNanoseconds();
+        playing = true;
+    }
+
+    // Follows the thread's open: says how it went, once. False while the
+    // movie is not open.
+    bool followOpen() {
+        if (opened) return true;
+        switch (thread->state()) {
+            case ofVideoDecodeThread::State::Opening:
+                return false;
+            case ofVideoDecodeThread::State::Failed:
+                ofLogError("ofVideoPlayer") << "couldn't load movie " << path << ": " << thread->error();
+                close();
+                return false;
+            case ofVideoDecodeThread::State::Open:
+                break;
+        }
+        opened = true;
+        width = thread->movieWidth();
+        height = thread->movieHeight();
+        const int shownWidth = thread->pictureWidth(), shownHeight = thread->pictureHeight();
+        if (shownWidth != width || shownHeight != height) {
+            ofLogNotice("ofVideoPlayer") << "movie " << path << " is " << width << " x " << height
+                                         << " pixels, its pictures are scaled down to " << shownWidth << " x "
+                                         << shownHeight << " to fit the graphics card's texture limit";
+        }
+        if (playRequested) startClock();
+        return true;
     }
 };
 
@@ -63,25 +101,12 @@ ofVideoPlayer::~ofVideoPlayer() = default;
 
 bool ofVideoPlayer::load(const std::string& path) {
     impl_->close();
-
-    auto decoder = std::make_unique<ofVideoDecoder>();
-    if (!decoder->open(path)) {
-        ofLogError("ofVideoPlayer") << "couldn't load movie " << path << ": " << decoder->error();
-        return false;
-    }
-    // A file whose header reads fine can still hold no picture that decodes.
-    ofVideoFrame first;
-    if (!decoder->readFrame(first) || first.rgba.empty()) {
-        const std::string why = decoder->error().empty() ? "no picture could be decoded" : decoder->error();
-        ofLogError("ofVideoPlayer") << "couldn't load movie " << path << ": " << why;
-        return false;
-    }
-
-    impl_->width = decoder->getWidth();
-    impl_->height = decoder->getHeight();
+    impl_->path = path;
     Impl* impl = impl_.get();
-    impl_->thread = std::make_unique<ofVideoDecodeThread>(std::move(decoder), std::move(first),
-                                                          [impl] { return impl->now(); }, loops(impl_->loopType));
+    // Opening and the first picture can take long (a large file, a slow
+    // disk): the thread does both while the window goes on.
+    impl_->thread = std::make_unique<ofVideoDecodeThread>(path, ofGetMaxTextureSize(), [impl] { return impl->now(); },
+                                                          loops(impl_->loopType));
     return true;
 }
 
@@ -91,14 +116,14 @@ void ofVideoPlayer::setLoopType(ofLoopType state) {
 }
 
 void ofVideoPlayer::play() {
-    if (!impl_->loaded() || impl_->playing) return;
-    impl_->playStartNs = steadyNanoseconds();
-    impl_->playing = true;
+    if (!impl_->loaded() || impl_->playRequested) return;
+    impl_->playRequested = true;
+    if (impl_->opened) impl_->startClock();
 }
 
 void ofVideoPlayer::update() {
     impl_->frameNew = false;
-    if (!impl_->thread) return;
+    if (!impl_->thread || !impl_->followOpen()) return;
     if (!impl_->thread->takeDueFrame(impl_->now(), impl_->current)) return;
     const ofVideoFrame& frame = impl_->current;
     impl_->texture.loadData(frame.rgba.data(), frame.width, frame.height, GL_RGBA, frame.stride);
@@ -124,8 +149,12 @@ void ofVideoPlayer::draw(float x, float y, float w, float h) const {
 
 bool ofVideoPlayer::isLoaded() const { return impl_->loaded(); }
 bool ofVideoPlayer::isFrameNew() const { return impl_->frameNew; }
-float ofVideoPlayer::getWidth() const { return static_cast<float>(impl_->width); }
-float ofVideoPlayer::getHeight() const { return static_cast<float>(impl_->height); }
+float ofVideoPlayer::getWidth() const {
+    return static_cast<float>(impl_->thread ? impl_->thread->movieWidth() : 0);
+}
+float ofVideoPlayer::getHeight() const {
+    return static_cast<float>(impl_->thread ? impl_->thread->movieHeight() : 0);
+}
 
 void ofVideoPlayer::closeMovie() {
     impl_->close();

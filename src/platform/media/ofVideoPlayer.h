@@ -20,11 +20,17 @@ public:
     ofVideoPlayer(const ofVideoPlayer&) = delete;
     ofVideoPlayer& operator=(const ofVideoPlayer&) = delete;
 
-    // Opens the movie and decodes its first frame. False, with an error
-    // logged under "ofVideoPlayer", when the file cannot be opened or
-    // decoded; the player is then unloaded.
+    // Starts opening the movie and decoding its first frame on the
+    // player's thread and returns true at once; the player counts as loaded
+    // from here on. When the file cannot be opened or decoded, or its
+    // pictures are too large (ofVideoMaxPixels), the update() that learns so
+    // logs an error under "ofVideoPlayer" and unloads the player. Pictures
+    // wider or taller than the graphics card's texture limit are scaled down
+    // to fit, with a notice.
     bool load(const std::string& path);
     void setLoopType(ofLoopType state);
+    // The clock starts now, or with the first picture when the movie is
+    // still opening.
     void play();
     // Brings in the newest frame that is due; call once per frame.
     void update();
@@ -33,6 +39,7 @@ public:
 
     bool isLoaded() const;
     bool isFrameNew() const;
+    // The movie's own size; 0 until it is open.
     float getWidth() const;
     float getHeight() const;
 
