@@ -100,24 +100,29 @@ TEST(InputEndToEnd, QuickDragMovesTheCaptionByThePointersMovement) {
         << TempBundle::readFile(bundle.dataFile("settings.xml"));
 }
 
-// One real drag and drop of `file` from a GTK drag source onto the program's
+// Drag `n` of `source`, whose window is `from`, dropped on the program's
 // window. Each pointer step waits for the one before it to have happened:
-// under load the source's window, its drag and the program's answers all
-// come late, and a step sent too early is lost.
-void dropWithARealDrag(const TempBundle& bundle, const std::string& file) {
-    e2e::DragSource source(bundle.root(), file);
-    const auto shown = e2e::words(source.waitForLine("window "));
-    ASSERT_EQ(shown.size(), 2u) << "the drag source's window did not appear: " << source.output();
-    const std::string from = shown[1];
-    // Past GTK's drag threshold, still inside the source's window.
-    e2e::run("xdotool mousemove --window " + from + " 100 100 mousedown 1 mousemove --window " + from + " 130 130");
-    ASSERT_EQ(source.waitForLine("begin"), "begin") << source.output();
+// under load the source's drag and the program's answers all come late, and
+// a step sent too early is lost.
+void dropWithARealDrag(e2e::Program& program, e2e::DragSource& source, const std::string& from, int n) {
+    const auto alive = [&] { return program.running(); };
+    const auto reported = [&](const std::string& step) -> ::testing::AssertionResult {
+        const std::string line = step + " " + std::to_string(n);
+        if (source.waitForLine(line, alive) == line) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the drag source never printed \"" << line << "\"; it printed:\n"
+               << source.output() << (program.running() ? "" : "and the program ended:\n" + program.standardError());
+    };
+    // Raised first: the program's window may have been mapped over it.
+    // Pressed and moved past GTK's drag threshold inside the source's window.
+    e2e::run("xdotool windowraise " + from + " mousemove --window " + from + " 100 100 mousedown 1 mousemove --window " +
+             from + " 130 130");
+    ASSERT_TRUE(reported("begin"));
     e2e::run("xdotool mousemove 900 500");
-    ASSERT_EQ(source.waitForLine("accepted"), "accepted") << "the program did not take the drag: " << source.output();
+    ASSERT_TRUE(reported("accepted")) << "the program did not take the drag";
     e2e::run("xdotool mouseup 1");
-    ASSERT_EQ(source.waitForLine("end"), "end") << source.output();
-    EXPECT_EQ(source.waitForLine("finished"), "finished") << "the program did not finish the drop: " << source.output();
-    EXPECT_TRUE(source.waitForExit());
+    ASSERT_TRUE(reported("end"));
+    EXPECT_TRUE(reported("finished")) << "the program did not finish the drop";
 }
 
 // Real drops: a portrait phone video (whose rows the scaler overruns when
@@ -128,19 +133,23 @@ TEST(InputEndToEnd, RealDropsOfVideosAndImagesKeepTheProgramRunning) {
     if (!e2e::DragSource::available()) GTEST_SKIP() << "needs python3-gi for a drag source";
     TempBundle bundle;
     const std::string video = bundle.root() + "/phone.mp4";
+    const std::string tiny = bundle.root() + "/tiny.mp4";
+    const std::string image = bundle.root() + "/still.png";
+    const std::string liar = bundle.root() + "/liar.png";
+    const std::vector<std::string> drops = {video, image, video, tiny, liar};
+    // The program and the drag source start while the files are made.
+    e2e::Program program(bundle);
+    e2e::DragSource source(bundle.root(), drops);
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=1080x1920:rate=30:duration=1 "
                            "-preset ultrafast -c:v libx264 -pix_fmt yuv420p '" + video + "'").c_str()),
               0);
-    const std::string tiny = bundle.root() + "/tiny.mp4";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=40x24:rate=30:duration=1 "
                            "-c:v libx264 -pix_fmt yuv420p '" + tiny + "'").c_str()),
               0);
-    const std::string image = bundle.root() + "/still.png";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x360 -frames:v 1 '" +
                            image + "'").c_str()),
               0);
     // A PNG header claiming 30000 x 30000 RGBA pixels and nothing behind it.
-    const std::string liar = bundle.root() + "/liar.png";
     const unsigned char liarBytes[] = {
         0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
         0x00, 0x75, 0x30, 0x00, 0x00, 0x75, 0x30, 0x08, 0x06, 0x00, 0x00, 0x00, 0x66, 0x27, 0xf8, 0xba, 0x00,
@@ -148,15 +157,17 @@ TEST(InputEndToEnd, RealDropsOfVideosAndImagesKeepTheProgramRunning) {
         0x01, 0xb7, 0x58, 0x73, 0x95, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     TempBundle::writeFile(liar, std::string(reinterpret_cast<const char*>(liarBytes), sizeof liarBytes));
 
-    e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
+    const auto shown = e2e::words(source.waitForLine("window"));
+    ASSERT_EQ(shown.size(), 2u) << "the drag source's window did not appear: " << source.output();
 
-    for (const std::string& file : {video, image, video, tiny, liar}) {
-        SCOPED_TRACE(file);
-        ASSERT_NO_FATAL_FAILURE(dropWithARealDrag(bundle, file));
+    for (std::size_t k = 0; k < drops.size(); ++k) {
+        SCOPED_TRACE(drops[k]);
+        ASSERT_NO_FATAL_FAILURE(dropWithARealDrag(program, source, shown[1], static_cast<int>(k + 1)));
         ASSERT_TRUE(program.running()) << program.standardError();
     }
+    EXPECT_TRUE(source.waitForExit());
     EXPECT_TRUE(e2e::waitFor(
         [&] { return program.standardError().find("\": it is 30000 x 30000 pixels, more than the 16384 x 16384 "
                                                  "that can be loaded") != std::string::npos; },
