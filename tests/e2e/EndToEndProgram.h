@@ -14,7 +14,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PollUntil.h"
@@ -156,6 +155,12 @@ public:
     std::string focusedWindow() {
         const auto w = words(run("xdotool getwindowfocus 2>/dev/null"));
         return w.empty() ? "" : w.front();
+    }
+
+    std::string windowName(const std::string& window) {
+        std::string name = run("xdotool getwindowname " + window + " 2>/dev/null");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
     }
 
     const std::string& mainWindow() const { return mainWindow_; }

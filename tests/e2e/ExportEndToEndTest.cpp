@@ -29,7 +29,7 @@ TEST(ExportEndToEnd, SKeySavesOnePngIntoTheDataFolder) {
 
     program.key(window, "Escape");
     ASSERT_TRUE(program.waitForExit(60));
-        EXPECT_TRUE(program.exitedCleanly());
+    EXPECT_TRUE(program.exitedCleanly());
     EXPECT_NE(program.standardOutput().find("0000.png\n"), std::string::npos);
 }
 

@@ -1,3 +1,4 @@
+#include "DragSource.h"
 #include "EndToEndProgram.h"
 
 namespace {
@@ -39,30 +40,35 @@ TEST(InputEndToEnd, NameDialogOkIsSavedAndCancelKeepsIt) {
 // While a dialog is open the main window takes nothing: keys typed and a
 // click on "Save PNG" there are thrown away, not carried out when the dialog
 // closes. Each dialog gets the keyboard when it opens, the main window when
-// it closes.
+// it closes. The "c" of each next round is handled after whatever reached
+// the main window before it, so the dialog it opens shows that none of that
+// was carried out ("r" would have opened the save dialog first).
 TEST(InputEndToEnd, InputToTheMainWindowWhileADialogIsOpenIsDiscarded) {
     TempBundle bundle;
     e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
 
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         program.key(window, "c");
         const std::string dialog = program.waitForDialog();
         ASSERT_FALSE(dialog.empty()) << "no text dialog appeared";
-        EXPECT_TRUE(e2e::waitFor([&] { return program.focusedWindow() == dialog; }, 5))
+        ASSERT_NE(program.windowName(dialog), "Select a saving directory") << "a save dialog opened";
+        EXPECT_TRUE(e2e::waitFor([&] { return program.focusedWindow() == dialog; }, 60))
             << "the dialog did not get the keyboard";
+        if (round == 2) {
+            program.key(dialog, "Escape");  // the dialog's Cancel
+            ASSERT_TRUE(program.waitForDialogGone(dialog));
+            break;
+        }
 
         program.key(window, "s r g");
         program.pointer("mousemove 1537 245 click 1");  // the "Save PNG" box
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         program.type(dialog, round == 0 ? "Ilse" : "Varnholt");
         program.key(dialog, "Return");
         ASSERT_TRUE(program.waitForDialogGone(dialog));
-        EXPECT_TRUE(e2e::waitFor([&] { return program.focusedWindow() == window; }, 5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(program.visibleWindows().size(), 1u) << "a save dialog opened";
+        EXPECT_TRUE(e2e::waitFor([&] { return program.focusedWindow() == window; }, 60));
     }
 
     program.key(window, "Escape");
@@ -83,10 +89,10 @@ TEST(InputEndToEnd, QuickDragMovesTheCaptionByThePointersMovement) {
     e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+    // Escape reaches the program after the pointer's events, and the exit
+    // save keeps where they left the caption.
     program.pointer("mousemove 700 520 mousedown 1 mousemove 800 620 mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     program.key(window, "Escape");
     ASSERT_TRUE(program.waitForExit(60));
     EXPECT_NE(TempBundle::readFile(bundle.dataFile("settings.xml")).find("<Position>750, 580</Position>"),
@@ -94,45 +100,56 @@ TEST(InputEndToEnd, QuickDragMovesTheCaptionByThePointersMovement) {
         << TempBundle::readFile(bundle.dataFile("settings.xml"));
 }
 
-// Real drag and drop from a GTK drag source: a portrait phone video (whose
-// rows the scaler overruns when the frame buffer is packed), an image, the
-// video again, a tiny video and an image whose header claims 30000 x 30000
-// pixels. The
-// program keeps running, takes every drop and refuses the liar with a clear
-// line.
-const char* kDragSource = R"(
-import sys, time, gi
-gi.require_version('Gtk', '3.0')
-from gi.repository import Gtk, Gdk
-w = Gtk.Window(title='drag source'); w.set_default_size(200, 200); w.move(0, 0)
-box = Gtk.EventBox(); box.add(Gtk.Label(label='drag me')); w.add(box)
-box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
-box.drag_source_add_uri_targets()
-box.connect('drag-data-get', lambda wid, ctx, data, info, t: data.set_uris(['file://' + sys.argv[1]]))
-box.connect('drag-end', lambda *a: Gtk.main_quit())
-w.show_all(); Gtk.main()
-)";
+// Drag `n` of `source`, whose window is `from`, dropped on the program's
+// window. Each pointer step waits for the one before it to have happened:
+// under load the source's drag and the program's answers all come late, and
+// a step sent too early is lost.
+void dropWithARealDrag(e2e::Program& program, e2e::DragSource& source, const std::string& from, int n) {
+    const auto alive = [&] { return program.running(); };
+    const auto reported = [&](const std::string& step) -> ::testing::AssertionResult {
+        const std::string line = step + " " + std::to_string(n);
+        if (source.waitForLine(line, alive) == line) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the drag source never printed \"" << line << "\"; it printed:\n"
+               << source.output() << (program.running() ? "" : "and the program ended:\n" + program.standardError());
+    };
+    // Raised first: the program's window may have been mapped over it.
+    // Pressed and moved past GTK's drag threshold inside the source's window.
+    e2e::run("xdotool windowraise " + from + " mousemove --window " + from + " 100 100 mousedown 1 mousemove --window " +
+             from + " 130 130");
+    ASSERT_TRUE(reported("begin"));
+    e2e::run("xdotool mousemove 900 500");
+    ASSERT_TRUE(reported("accepted")) << "the program did not take the drag";
+    e2e::run("xdotool mouseup 1");
+    ASSERT_TRUE(reported("end"));
+    EXPECT_TRUE(reported("finished")) << "the program did not finish the drop";
+}
 
+// Real drops: a portrait phone video (whose rows the scaler overruns when
+// the frame buffer is packed), an image, the video again, a tiny video and
+// an image whose header claims 30000 x 30000 pixels. The program keeps
+// running, takes every drop and refuses the liar with a clear line.
 TEST(InputEndToEnd, RealDropsOfVideosAndImagesKeepTheProgramRunning) {
-    if (e2e::run("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\")' 2>&1; echo $?") != "0\n")
-        GTEST_SKIP() << "needs python3-gi for a drag source";
+    if (!e2e::DragSource::available()) GTEST_SKIP() << "needs python3-gi for a drag source";
     TempBundle bundle;
-    const std::string script = bundle.root() + "/drag_source.py";
-    TempBundle::writeFile(script, kDragSource);
     const std::string video = bundle.root() + "/phone.mp4";
+    const std::string tiny = bundle.root() + "/tiny.mp4";
+    const std::string image = bundle.root() + "/still.png";
+    const std::string liar = bundle.root() + "/liar.png";
+    const std::vector<std::string> drops = {video, image, video, tiny, liar};
+    // The program and the drag source start while the files are made.
+    e2e::Program program(bundle);
+    e2e::DragSource source(bundle.root(), drops);
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=1080x1920:rate=30:duration=1 "
                            "-preset ultrafast -c:v libx264 -pix_fmt yuv420p '" + video + "'").c_str()),
               0);
-    const std::string tiny = bundle.root() + "/tiny.mp4";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=40x24:rate=30:duration=1 "
                            "-c:v libx264 -pix_fmt yuv420p '" + tiny + "'").c_str()),
               0);
-    const std::string image = bundle.root() + "/still.png";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x360 -frames:v 1 '" +
                            image + "'").c_str()),
               0);
     // A PNG header claiming 30000 x 30000 RGBA pixels and nothing behind it.
-    const std::string liar = bundle.root() + "/liar.png";
     const unsigned char liarBytes[] = {
         0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
         0x00, 0x75, 0x30, 0x00, 0x00, 0x75, 0x30, 0x08, 0x06, 0x00, 0x00, 0x00, 0x66, 0x27, 0xf8, 0xba, 0x00,
@@ -140,22 +157,21 @@ TEST(InputEndToEnd, RealDropsOfVideosAndImagesKeepTheProgramRunning) {
         0x01, 0xb7, 0x58, 0x73, 0x95, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     TempBundle::writeFile(liar, std::string(reinterpret_cast<const char*>(liarBytes), sizeof liarBytes));
 
-    e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
+    const auto shown = e2e::words(source.waitForLine("window"));
+    ASSERT_EQ(shown.size(), 2u) << "the drag source's window did not appear: " << source.output();
 
-    for (const std::string& file : {video, image, video, tiny, liar}) {
-        SCOPED_TRACE(file);
-        const std::string source = "timeout 20 /usr/bin/python3 " + e2e::quoted(script) + " " + e2e::quoted(file) + " &";
-        e2e::run(source + " sleep 1.2; xdotool mousemove 100 100 sleep 0.2 mousedown 1 sleep 0.2 "
-                          "mousemove 110 110 sleep 0.1 mousemove 300 400 sleep 0.1 mousemove 700 500 sleep 0.1 "
-                          "mousemove 900 500 sleep 0.3 mouseup 1; wait");
+    for (std::size_t k = 0; k < drops.size(); ++k) {
+        SCOPED_TRACE(drops[k]);
+        ASSERT_NO_FATAL_FAILURE(dropWithARealDrag(program, source, shown[1], static_cast<int>(k + 1)));
         ASSERT_TRUE(program.running()) << program.standardError();
     }
+    EXPECT_TRUE(source.waitForExit());
     EXPECT_TRUE(e2e::waitFor(
         [&] { return program.standardError().find("\": it is 30000 x 30000 pixels, more than the 16384 x 16384 "
                                                  "that can be loaded") != std::string::npos; },
-        10))
+        120))
         << program.standardError();
 
     program.key(window, "Escape");

@@ -39,8 +39,12 @@ TEST(FontAtlas, PlacesBitmapsApartAndGrowsUpToItsBound) {
         ASSERT_EQ(at(0, 0), k + 1);
         ASSERT_EQ(at(39, 49), k + 1);
         // The pixel past each corner stays empty or belongs to no one yet.
-        if (px + 40 < atlas.width()) ASSERT_EQ(at(40, 49), 0);
-        if (py + 50 < atlas.height()) ASSERT_EQ(at(39, 50), 0);
+        if (px + 40 < atlas.width()) {
+            ASSERT_EQ(at(40, 49), 0);
+        }
+        if (py + 50 < atlas.height()) {
+            ASSERT_EQ(at(39, 50), 0);
+        }
     }
     // Bigger than the bound: never placed.
     const auto huge = filled(600, 10, 1);

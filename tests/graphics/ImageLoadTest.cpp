@@ -66,7 +66,10 @@ std::string gifFile(std::uint16_t width, std::uint16_t height) {
     std::string out = "GIF89a";
     out += {static_cast<char>(width & 0xFF), static_cast<char>(width >> 8), static_cast<char>(height & 0xFF),
             static_cast<char>(height >> 8), '\0', '\0', '\0'};
-    out += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 20);
+    // The image descriptor (1 x 1 at 0, 0), the pixel's LZW data and the
+    // trailer: 16 bytes, the literal's closing zero left out.
+    const char rest[] = "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B";
+    out.append(rest, sizeof rest - 1);
     return out;
 }
 
