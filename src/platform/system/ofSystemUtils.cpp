@@ -68,7 +68,9 @@ using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 // with it the handling of the application window's events: the window
 // manager's pings would go unanswered, and it would mark the window as not
 // responding and offer to kill it, losing the exit's save. GTK's loop
-// handles that window's events whenever its connection has some.
+// handles that window's events whenever its connection has some, and a few
+// times a second besides: Xlib may already have read an event off the
+// connection (during another request) that the watch then never sees.
 class ApplicationWindowKeptAnswering {
 public:
     ApplicationWindowKeptAnswering() {
@@ -76,19 +78,25 @@ public:
         if (fd < 0) return;
         of_detail::answerDisplayWhileModal();  // what arrived before the watch
         source_ = g_unix_fd_add(fd, G_IO_IN, answer, nullptr);
+        timer_ = g_timeout_add(kAnswerIntervalMs, answerNow, nullptr);
     }
     ~ApplicationWindowKeptAnswering() {
         if (source_ != 0) g_source_remove(source_);
+        if (timer_ != 0) g_source_remove(timer_);
     }
     ApplicationWindowKeptAnswering(const ApplicationWindowKeptAnswering&) = delete;
     ApplicationWindowKeptAnswering& operator=(const ApplicationWindowKeptAnswering&) = delete;
 
 private:
-    static gboolean answer(gint, GIOCondition, gpointer) {
+    static gboolean answer(gint, GIOCondition, gpointer) { return answerNow(nullptr); }
+    static gboolean answerNow(gpointer) {
         of_detail::answerDisplayWhileModal();
         return G_SOURCE_CONTINUE;
     }
+    // Well inside the few seconds a window manager waits for a ping's answer.
+    static constexpr guint kAnswerIntervalMs = 250;
     guint source_ = 0;
+    guint timer_ = 0;
 };
 
 // After a dialog, keyboard input belongs to the application window again,
