@@ -75,6 +75,10 @@ void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
 
 }  // namespace
 
+void logRefusals(std::vector<std::string>& log, const ofLogCollector& refusals) {
+    for (const std::string& reason : refusals.messages()) log.push_back(reason);
+}
+
 void logMissingGlyphs(std::vector<std::string>& log, const ofTrueTypeFont& font, const std::string& text) {
     // An unloaded font has reported itself already.
     if (!font.isLoaded()) return;
@@ -295,8 +299,15 @@ void ofApp::draw() {
     if (backgroundImage.getPixels().isAllocated()) {
         backgroundImage.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
     }
-    if (backgroundVideo.isLoaded()) {
+    if (backgroundVideoOpening) {
+        ofLogCollector refusals;
         backgroundVideo.update();
+        logRefusals(messageLog, refusals);
+        backgroundVideoOpening = backgroundVideo.isLoaded() && backgroundVideo.getWidth() == 0;
+    } else if (backgroundVideo.isLoaded()) {
+        backgroundVideo.update();
+    }
+    if (backgroundVideo.isLoaded()) {
         backgroundVideo.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
     }
 

@@ -89,6 +89,9 @@ public:
 
     ofImage backgroundImage;
     ofVideoPlayer backgroundVideo;
+    // A dropped video opens on the player's thread; until its first picture
+    // the frames listen for the reason it may be refused.
+    bool backgroundVideoOpening = false;
     ofFileDialogResult saveDialogResult;
     std::string escapedSaveDirectory;
     std::vector<std::string> messageLog;
@@ -107,6 +110,10 @@ public:
 // Text with every occurrence of `searched` replaced; the search resumes after
 // each inserted replacement, so a replacement is never matched again.
 std::string Replace(std::string text, std::string searched, std::string replacement);
+
+// Adds to `log` the messages `refusals` kept: the loaders give their reasons
+// for refusing a file only in the log, which the operator does not see.
+void logRefusals(std::vector<std::string>& log, const ofLogCollector& refusals);
 
 // Adds to `log` one line naming the characters of `text` that `font` cannot
 // draw, when there are any.

@@ -77,26 +77,22 @@ void ofApp::dragEvent(ofDragInfo dragInfo) {
     deleteBackground();
     messageLog.push_back("Drag Info: " + path);
 
-    // The loaders give their reasons for refusing a file only in the log,
-    // which the operator at the window does not see.
-    auto showRefusals = [this](const ofLogCollector& refusals) {
-        for (const std::string& reason : refusals.messages()) messageLog.push_back(reason);
-    };
     if (doesIncludeExtensions(path, backgroundImageExtensions())) {
         ofLogCollector refusals;
         backgroundImage.load(path);
-        showRefusals(refusals);
+        logRefusals(messageLog, refusals);
     } else if (doesIncludeExtensions(path, backgroundVideoExtensions())) {
         ofLogCollector refusals;
         backgroundVideo.load(path);
         backgroundVideo.setLoopType(OF_LOOP_NORMAL);
         backgroundVideo.play();
-        showRefusals(refusals);
+        logRefusals(messageLog, refusals);
+        backgroundVideoOpening = backgroundVideo.isLoaded();
     } else if (doesIncludeExtensions(path, captionFontExtensions())) {
         {
             ofLogCollector refusals;
             loadCaptionFonts(nameFont, affiliationFont, path);
-            showRefusals(refusals);
+            logRefusals(messageLog, refusals);
         }
         // The label may hold a name loaded from the settings since the last
         // setName, and that is the text the new outlines are built from.

@@ -329,7 +329,9 @@ TEST_F(Render, PipeAtAFramesNameIsReportedAndTheRenderGoesOn) {
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(filesIn(folder).size(), 11u);
     for (int frame = 0; frame < 11; ++frame) {
-        if (frame != 5) EXPECT_TRUE(decodePng(folder + "/" + numbered("saved_image", frame, ".png")).ok) << frame;
+        if (frame != 5) {
+            EXPECT_TRUE(decodePng(folder + "/" + numbered("saved_image", frame, ".png")).ok) << frame;
+        }
     }
 }
 

@@ -161,7 +161,8 @@ TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
         SCOPED_TRACE(c.path);
         const std::size_t from = app->messageLog.size();
         driver->drop({c.path});
-        driver->frame(1);
+        // A movie opens on the player's thread; a later frame learns why not.
+        for (int i = 0; i < 3000 && logSince(from).size() < 2; ++i) driver->frame(1);
         const std::vector<std::string> lines = logSince(from);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0], "Drag Info: " + c.path);
