@@ -114,6 +114,9 @@ void FrameExport::pump() {
 
 void FrameExport::worker() {
     ofPixels pixels;  // reused from frame to frame
+    // Transparent rows are not cleared in `pixels`; the writer is told which
+    // they are, so it neither reads the stale bytes there nor scans again.
+    std::vector<unsigned char> emptyRows;
     for (;;) {
         Frame frame;
         {
@@ -127,14 +130,14 @@ void FrameExport::worker() {
             pixels.getHeight() != static_cast<std::size_t>(frame.height)) {
             pixels.allocate(frame.width, frame.height, OF_IMAGE_COLOR_ALPHA);
         }
-        ofCopyReadbackToPixels(frame.bytes, pixels.getWidth(), pixels.getHeight(), pixels.getData());
+        ofCopyReadbackToPixels(frame.bytes, pixels.getWidth(), pixels.getHeight(), pixels.getData(), emptyRows);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             copiedSlots_.push_back(frame.slot);
         }
         changed_.notify_all();
 
-        const bool written = ofSaveImage(pixels, frame.path, OF_IMAGE_QUALITY_BEST);
+        const bool written = ofSaveImage(pixels, emptyRows, frame.path, OF_IMAGE_QUALITY_BEST);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             results_.push_back({frame.path, written, frame.tag});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -107,7 +108,29 @@ TEST_F(FrameExportTest, ReadbackCopyMatchesReadToPixels) {
     ASSERT_NE(bytes, nullptr);
     std::vector<unsigned char> copy(expected.size());
     ofCopyReadbackToPixels(bytes, 120, 70, copy.data());
+    // With a map, transparent rows are marked and left as they were.
+    std::vector<unsigned char> mapped(expected.size(), 0xee);
+    std::vector<unsigned char> emptyRows;
+    ofCopyReadbackToPixels(bytes, 120, 70, mapped.data(), emptyRows);
     readback.release(slot);
     EXPECT_EQ(readback.freeSlots(), 1u);
     EXPECT_EQ(0, std::memcmp(copy.data(), expected.getData(), copy.size()));
+
+    ASSERT_EQ(emptyRows.size(), 70u);
+    const std::size_t stride = 120 * 4;
+    int marked = 0;
+    for (std::size_t y = 0; y < 70; ++y) {
+        SCOPED_TRACE(y);
+        const unsigned char* row = expected.getData() + y * stride;
+        const bool transparent = std::all_of(row, row + stride, [](unsigned char v) { return v == 0; });
+        ASSERT_EQ(emptyRows[y] != 0, transparent);
+        marked += transparent;
+        if (transparent) {
+            EXPECT_TRUE(std::all_of(&mapped[y * stride], &mapped[y * stride] + stride, [](unsigned char v) { return v == 0xee; }));
+        } else {
+            EXPECT_EQ(0, std::memcmp(&mapped[y * stride], row, stride));
+        }
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, 70);
 }

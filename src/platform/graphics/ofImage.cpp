@@ -193,7 +193,13 @@ bool ofLoadImage(ofPixels& pixels, const std::string& path, int maxSide) {
     return true;
 }
 
-bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
+namespace {
+
+// `emptyRows` (null, or one byte a row) marks rows to be written as zeros
+// whatever they hold; only formats other than PNG need them cleared in
+// memory, and only they get `clearable`.
+bool saveImage(const ofPixels& pixels, const unsigned char* emptyRows, ofPixels* clearable, const std::string& path,
+               ofImageQualityType quality) {
     if (!pixels.isAllocated()) {
         ofLogError("ofImage") << "saveImage(): pixels are empty, nothing written to \"" << path << "\"";
         return false;
@@ -217,9 +223,16 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQuality
     bool written = false;
     if (format == FIF_PNG) {
         std::vector<unsigned char> png;
-        written = ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png) &&
+        written = ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png,
+                              emptyRows) &&
                   writeFile(resolved, png);
     } else {
+        if (emptyRows) {
+            const std::size_t rowBytes = pixels.getWidth() * pixels.getNumChannels();
+            for (std::size_t y = 0; y < pixels.getHeight(); ++y) {
+                if (emptyRows[y]) std::memset(clearable->getData() + y * rowBytes, 0, rowBytes);
+            }
+        }
         Bitmap bitmap = pixelsToBitmap(pixels);
         // JPEG claims 32-bit export but refuses RGBA.
         if (bitmap && (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, static_cast<int>(FreeImage_GetBPP(bitmap.get()))))) {
@@ -229,6 +242,22 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQuality
     }
     if (!written) ofLogError("ofImage") << "saveImage(): couldn't write \"" << resolved << "\"";
     return written;
+}
+
+}  // namespace
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
+    return saveImage(pixels, nullptr, nullptr, path, quality);
+}
+
+bool ofSaveImage(ofPixels& pixels, const std::vector<unsigned char>& emptyRows, const std::string& path,
+                 ofImageQualityType quality) {
+    if (emptyRows.size() != pixels.getHeight()) {
+        ofLogError("ofImage") << "saveImage(): " << emptyRows.size() << " row marks for " << pixels.getHeight()
+                              << " rows, nothing written to \"" << path << "\"";
+        return false;
+    }
+    return saveImage(pixels, emptyRows.data(), &pixels, path, quality);
 }
 
 template <typename PixelType>
