@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 FUZZ_BUILD_DIR="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-TARGETS="${FUZZ_TARGETS:-settings_fuzz}"
+TARGETS="${FUZZ_TARGETS:-settings_fuzz png_fuzz}"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD_DIR" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEX_BUILD_BENCH=OFF >/dev/null

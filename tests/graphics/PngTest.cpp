@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "DecodePng.h"
+#include "InflatePng.h"
 #include "LibpngReference.h"
 #include "LogCapture.h"
 #include "TempBundle.h"
@@ -78,7 +81,104 @@ ofPixels withStaleEmptyRows(const ofPixels& px, const std::vector<unsigned char>
     return stale;
 }
 
+// An image whose rows are made as `rows` says, one letter a row: '.'
+// transparent, 'n' noise (libdeflate stores it verbatim), 'c' solid runs with
+// a little noise, 's' a single pixel.
+ofPixels rowsOf(std::size_t w, std::size_t channels, const std::string& rows, unsigned seed) {
+    ofPixels px;
+    px.allocate(w, rows.size(), channels == 1 ? OF_IMAGE_GRAYSCALE : channels == 3 ? OF_IMAGE_COLOR : OF_IMAGE_COLOR_ALPHA);
+    std::mt19937 rng(seed);
+    const std::size_t rowBytes = w * channels;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        unsigned char* row = px.getData() + y * rowBytes;
+        switch (rows[y]) {
+            case 'n':
+                for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<unsigned char>(rng());
+                break;
+            case 'c':
+                for (std::size_t i = 0; i < rowBytes; ++i) {
+                    row[i] = (i / channels / 7) % 3 == 0 ? 0 : static_cast<unsigned char>(90 + (i % channels) * 40);
+                    if (rng() % 23 == 0) row[i] = static_cast<unsigned char>(rng());
+                }
+                break;
+            case 's': row[(rng() % w) * channels + channels - 1] = static_cast<unsigned char>(1 + rng() % 255); break;
+            default: break;
+        }
+    }
+    return px;
+}
+
 }  // namespace
+
+// The writer hands rows with content to libdeflate and splices its output in
+// at whatever bit the stream has reached after transparent rows or earlier
+// bands; blocks libdeflate stores verbatim must survive the splice at every
+// bit position. Each file is read by libpng and, apart, inflated by zlib
+// with its Adler-32 checked.
+TEST(Png, EveryShapeDecodesInLibpngAndInZlib) {
+    struct Case {
+        std::string name;
+        ofPixels pixels;
+    };
+    std::vector<Case> cases;
+    {
+        // The smallest file that came out corrupt: a transparent row, then a
+        // row libdeflate stores.
+        ofPixels smallest;
+        smallest.allocate(2, 2, OF_IMAGE_COLOR_ALPHA);
+        const unsigned char row1[8] = {0x1c, 0x2e, 0x2b, 0xb8, 0x56, 0x9d, 0x80, 0x6c};
+        std::copy(row1, row1 + 8, smallest.getData() + 8);
+        cases.push_back({"2x2, transparent row then content", smallest});
+    }
+    for (std::size_t gap = 1; gap <= 8; ++gap) {
+        for (std::size_t w : {97u, 300u}) {
+            cases.push_back({std::to_string(gap) + " transparent rows then noise, width " + std::to_string(w),
+                             rowsOf(w, 4, std::string(gap, '.') + "nnn", unsigned(gap * w))});
+        }
+    }
+    const struct {
+        const char* name;
+        std::size_t width, channels;
+        const char* rows;
+    } shapes[] = {
+        {"noise from the first row", 300, 4, "nnnn"},
+        {"bands between transparent rows", 500, 4, "n.n..nn.c.n...s.n"},
+        {"caption rows, then noise", 640, 4, "..cc.ccn.c"},
+        {"grey noise after a gap", 333, 1, ".n.n..n"},
+        {"rgb noise after a gap", 301, 3, "..n.nc"},
+        {"1 pixel wide", 1, 4, "..n.n.nn..c.n.s"},
+        {"1 pixel wide, grey", 1, 1, "n.n..nnn.n"},
+        {"1 pixel wide, one row", 1, 4, "n"},
+        {"1 pixel tall", 4000, 4, "n"},
+        {"width 8191", 8191, 4, ".n.cn"},
+        {"width 8192", 8192, 4, ".n.cn"},
+        {"width 8193", 8193, 4, ".n.cn"},
+        {"width 8192, rgb", 8192, 3, "n..n"},
+        {"width 16383", 16383, 4, ".n.cn"},
+        {"width 16384", 16384, 4, ".n.cn"},
+        {"width 16385", 16385, 4, ".n.cn"},
+        {"width 16384, grey", 16384, 1, "..n.nn"},
+    };
+    for (const auto& s : shapes) cases.push_back({s.name, rowsOf(s.width, s.channels, s.rows, unsigned(s.width))});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ofPixels& px = c.pixels;
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(ofEncodePng(px.getData(), px.getWidth(), px.getHeight(), px.getNumChannels(), png));
+
+        const InflatedPng inflated = inflatePng(png);
+        EXPECT_TRUE(inflated.ok) << inflated.problem;
+
+        const DecodedPng decoded = decodePngBytes(png);
+        EXPECT_TRUE(decoded.ok);
+        if (!decoded.ok) continue;
+        EXPECT_EQ(decoded.width, px.getWidth());
+        EXPECT_EQ(decoded.height, px.getHeight());
+        ASSERT_EQ(decoded.samples.size(), px.size());
+        EXPECT_TRUE(std::equal(decoded.samples.begin(), decoded.samples.end(), px.getData()));
+    }
+}
 
 TEST(Png, DecodesToExactlyTheBytesGiven) {
     TempBundle bundle(false);

@@ -8,16 +8,10 @@ DecodedPng decodePng(const std::string& path) {
     return out;
 }
 
-void decodePng(const std::string& path, DecodedPng& out) {
-    out.ok = false;
-    out.width = out.height = out.format = 0;
-    out.channels = 0;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        out.samples.clear();
-        return;
-    }
+namespace {
+
+// Reads the image that `image` has begun to read into `out`.
+void finishDecoding(png_image& image, DecodedPng& out) {
     // Decoded in the format the file declares, never converted: a converted
     // decode would hide a file written in the wrong format.
     out.format = image.format;
@@ -30,4 +24,32 @@ void decodePng(const std::string& path, DecodedPng& out) {
     out.width = image.width;
     out.height = image.height;
     out.ok = true;
+}
+
+void reset(DecodedPng& out) {
+    out.ok = false;
+    out.width = out.height = out.format = 0;
+    out.channels = 0;
+}
+
+}  // namespace
+
+void decodePng(const std::string& path, DecodedPng& out) {
+    reset(out);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        out.samples.clear();
+        return;
+    }
+    finishDecoding(image, out);
+}
+
+DecodedPng decodePngBytes(const std::vector<unsigned char>& file) {
+    DecodedPng out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return out;
+    finishDecoding(image, out);
+    return out;
 }

@@ -19,3 +19,5 @@ DecodedPng decodePng(const std::string& path);
 // The same into `out`, whose sample buffer is reused when the size matches:
 // a fresh buffer for every frame of a sequence costs more than the decoding.
 void decodePng(const std::string& path, DecodedPng& out);
+// The same from a PNG file's bytes in memory.
+DecodedPng decodePngBytes(const std::vector<unsigned char>& file);

@@ -16,7 +16,10 @@
 // compressed by libdeflate. Its whole-buffer output is a complete deflate
 // stream, so to carry on after it the writer walks its blocks to find where
 // the final one starts (its "final" bit is cleared) and where it ends, and
-// copies exactly those bits into the one zlib stream a PNG holds.
+// copies exactly those bits into the one zlib stream a PNG holds. The copy
+// lands at whatever bit the stream has reached, so a stored block cannot go
+// over as bits: its lengths and bytes begin at a byte boundary of the stream
+// that holds it, and are rewritten at the boundary of ours.
 
 namespace {
 
@@ -101,21 +104,33 @@ public:
             used_ -= 32;
         }
     }
-    // Appends `count` bits of `data` (LSB first), with the bit at `clear`
-    // (an index into those bits) forced to zero.
-    void copyBits(const unsigned char* data, std::size_t count, std::size_t clear) {
-        std::size_t i = 0;
-        for (; i + 32 <= count; i += 32) {
-            std::uint32_t word;
-            std::memcpy(&word, data + i / 8, 4);
+    // Appends bits [from, to) of `data` (`size` bytes, LSB first), with the
+    // bit at index `clear` forced to zero.
+    void copyBits(const unsigned char* data, std::size_t size, std::size_t from, std::size_t to, std::size_t clear) {
+        std::size_t i = from;
+        for (; i + 32 <= to; i += 32) {
+            std::uint32_t word = load32(data, size, i);
             if (clear >= i && clear < i + 32) word &= ~(1u << (clear - i));
             put(word, 32);
         }
-        for (; i < count; ++i) {
-            std::uint32_t bit = (data[i / 8] >> (i % 8)) & 1u;
-            if (i == clear) bit = 0;
-            put(bit, 1);
+        if (i < to) {
+            const int rest = static_cast<int>(to - i);
+            std::uint32_t word = load32(data, size, i) & ((1u << rest) - 1u);
+            if (clear >= i && clear < to) word &= ~(1u << (clear - i));
+            put(word, rest);
         }
+    }
+    // Zero bits up to the next byte boundary, as a stored block's header has.
+    void alignToByte() { put(0, (8 - used_ % 8) % 8); }
+    // Whole bytes; only after alignToByte.
+    void putBytes(const unsigned char* data, std::size_t n) {
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, data + i, 4);
+            put(word, 32);
+        }
+        for (; i < n; ++i) put(data[i], 8);
     }
     void flush() {
         while (used_ > 0) {
@@ -126,6 +141,18 @@ public:
     }
 
 private:
+    // The 32 bits from bit `bit` on (zeros past the end).
+    static std::uint32_t load32(const unsigned char* data, std::size_t size, std::size_t bit) {
+        const std::size_t byte = bit / 8;
+        std::uint64_t v = 0;
+        if (byte + 8 <= size) {
+            std::memcpy(&v, data + byte, 8);
+        } else {
+            for (std::size_t k = 0; byte + k < size && k < 8; ++k) v |= std::uint64_t(data[byte + k]) << (8 * k);
+        }
+        return static_cast<std::uint32_t>(v >> (bit % 8));
+    }
+
     std::vector<unsigned char>& out_;
     std::uint64_t acc_ = 0;
     int used_ = 0;
@@ -226,11 +253,21 @@ public:
         std::size_t finalBlockBit = 0;
         std::size_t endBit = 0;
     };
+    // A stored block: the bit its 3-bit header starts at, the byte its
+    // LEN/NLEN start at, and the number of bytes it holds.
+    struct Stored {
+        std::size_t headerBit;
+        std::size_t lengthByte;
+        std::size_t size;
+    };
+    // The stored blocks the last walk passed, in stream order.
+    const std::vector<Stored>& storedBlocks() const { return stored_; }
 
     Result walk(const unsigned char* data, std::size_t size) {
         data_ = data;
         size_ = size;
         pos_ = 0;
+        stored_.clear();
         Result r;
         for (;;) {
             const std::size_t blockStart = pos_;
@@ -239,7 +276,7 @@ public:
             const bool final = header & 1u;
             const std::uint32_t type = header >> 1;
             bool ok = false;
-            if (type == 0) ok = storedBlock();
+            if (type == 0) ok = storedBlock(blockStart);
             else if (type == 1) ok = fixedBlock();
             else if (type == 2) ok = dynamicBlock();
             if (!ok) return r;
@@ -336,12 +373,14 @@ private:
         }
         return true;
     }
-    bool storedBlock() {
+    bool storedBlock(std::size_t headerBit) {
         pos_ = (pos_ + 7) / 8 * 8;
+        const std::size_t lengthByte = pos_ / 8;
         std::uint32_t len, nlen;
         if (!read(16, len) || !read(16, nlen) || (len ^ 0xffffu) != nlen) return false;
         if (pos_ + std::size_t(len) * 8 > size_ * 8) return false;
         pos_ += std::size_t(len) * 8;
+        stored_.push_back({headerBit, lengthByte, len});
         return true;
     }
     bool fixedBlock() {
@@ -419,6 +458,7 @@ private:
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
+    std::vector<Stored> stored_;
     Huffman lengthTable_, literal_, distance_, fixedLiteral_, fixedDistance_;
 };
 
@@ -670,9 +710,17 @@ bool compressInto(Scratch& s, BitWriter& bits) {
     const std::size_t size = libdeflate_deflate_compress(s.compressor.get(), s.filtered.data(), s.filtered.size(),
                                                          s.compressed.data(), s.compressed.size());
     if (size == 0) return false;
-    const DeflateWalker::Result r = s.walker.walk(s.compressed.data(), size);
+    const unsigned char* data = s.compressed.data();
+    const DeflateWalker::Result r = s.walker.walk(data, size);
     if (!r.ok) return false;
-    bits.copyBits(s.compressed.data(), r.endBit, r.finalBlockBit);
+    std::size_t at = 0;
+    for (const DeflateWalker::Stored& b : s.walker.storedBlocks()) {
+        bits.copyBits(data, size, at, b.headerBit + 3, r.finalBlockBit);
+        bits.alignToByte();
+        bits.putBytes(data + b.lengthByte, 4 + b.size);  // LEN, NLEN, the bytes
+        at = (b.lengthByte + 4 + b.size) * 8;
+    }
+    bits.copyBits(data, size, at, r.endBit, r.finalBlockBit);
     return true;
 }
 }  // namespace
