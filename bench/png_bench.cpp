@@ -1,7 +1,9 @@
 // PNG size and encoding time over the frames of two renders as the program
 // draws them: the default caption and a lower third (Position 120, 880).
-// Each frame's layer is encoded by the program's writer and, for reference,
-// by libpng at compression level 6 with its adaptive filters. Encoding runs
+// Each frame's layer is encoded by the program's writer as the render's frame
+// writer calls it (with the map of transparent rows its copy of the layer
+// makes) and, for reference, by libpng at compression level 6 with its
+// adaptive filters. Encoding runs
 // on the calling thread, so pinning the process to one core (taskset -c 0)
 // gives the one-core figure; the median processor time of the encoding
 // thread is printed too. With a folder argument every layer is also
@@ -57,12 +59,20 @@ Totals renderAndMeasure(const std::string& label, ofVec2f position, const std::s
         const int frames = (int(app->inIntervalSlider) + int(app->showIntervalSlider) + int(app->outIntervalSlider)) / 30 + 1;
         ofPixels layer;
         std::vector<unsigned char> encoded;
+        std::vector<unsigned char> emptyRows;
         for (int f = 0; f < frames; ++f) {
             driver.frame(1);
             app->captionFbo.readToPixels(layer);
+            // The frame writer's copy finds the transparent rows on its way.
+            const std::size_t rowBytes = layer.getWidth() * 4;
+            emptyRows.assign(layer.getHeight(), 0);
+            for (std::size_t y = 0; y < layer.getHeight(); ++y) {
+                const unsigned char* row = layer.getData() + y * rowBytes;
+                emptyRows[y] = std::all_of(row, row + rowBytes, [](unsigned char v) { return v == 0; });
+            }
             const auto t0 = Clock::now();
             const double c0 = threadCpuMs();
-            ofEncodePng(layer.getData(), layer.getWidth(), layer.getHeight(), 4, encoded);
+            ofEncodePng(layer.getData(), layer.getWidth(), layer.getHeight(), 4, encoded, emptyRows.data());
             totals.encodeCpuMs.push_back(threadCpuMs() - c0);
             totals.encodeMs.push_back(ms(Clock::now() - t0));
             totals.ours += encoded.size();
@@ -94,7 +104,7 @@ int main(int argc, char** argv) {
         std::sort(sorted.begin(), sorted.end());
         std::vector<double> cpu = t.encodeCpuMs;
         std::sort(cpu.begin(), cpu.end());
-        std::printf("%-12s %8zu %12zu %12zu %7.3f %9.2f %9.2f %9.2f  (targets: ratio <= 1.15, <= 6 ms)\n", c.label,
+        std::printf("%-12s %8zu %12zu %12zu %7.3f %9.2f %9.2f %9.2f  (targets: ratio <= 1.15, <= 6 ms; default <= 3 ms, lower third <= 4.5 ms)\n", c.label,
                     sorted.size(), t.ours, t.reference, double(t.ours) / double(t.reference), sorted[sorted.size() / 2],
                     sorted.back(), cpu[cpu.size() / 2]);
     }

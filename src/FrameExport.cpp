@@ -118,6 +118,9 @@ void FrameExport::pump() {
 
 void FrameExport::worker() {
     ofPixels pixels;  // reused from frame to frame
+    // Transparent rows are not cleared in `pixels`; the writer is told which
+    // they are, so it neither reads the stale bytes there nor scans again.
+    std::vector<unsigned char> emptyRows;
     for (;;) {
         Frame frame;
         {
@@ -131,7 +134,7 @@ void FrameExport::worker() {
             pixels.getHeight() != static_cast<std::size_t>(frame.height)) {
             pixels.allocate(frame.width, frame.height, OF_IMAGE_COLOR_ALPHA);
         }
-        ofCopyReadbackToPixels(frame.bytes, pixels.getWidth(), pixels.getHeight(), pixels.getData());
+        ofCopyReadbackToPixels(frame.bytes, pixels.getWidth(), pixels.getHeight(), pixels.getData(), emptyRows);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             copiedSlots_.push_back(frame.slot);
@@ -139,7 +142,7 @@ void FrameExport::worker() {
         changed_.notify_all();
 
         std::string failure;
-        const bool written = ofSaveImage(pixels, frame.path, OF_IMAGE_QUALITY_BEST, failure);
+        const bool written = ofSaveImage(pixels, emptyRows, frame.path, OF_IMAGE_QUALITY_BEST, failure);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             results_.push_back({frame.path, written, frame.tag, std::move(failure)});

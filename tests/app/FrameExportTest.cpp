@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -121,7 +122,9 @@ TEST_F(FrameExportTest, PipeAtANameIsReportedAndTheQueueMovesOn) {
         EXPECT_EQ(reported[k].tag, k);
         EXPECT_EQ(reported[k].written, k != 1);
         EXPECT_EQ(reported[k].failure, k != 1 ? "" : "not a regular file");
-        if (k != 1) EXPECT_EQ(decodeRgba(reported[k].path).size(), 160u * 90u * 4u);
+        if (k != 1) {
+            EXPECT_EQ(decodeRgba(reported[k].path).size(), 160u * 90u * 4u);
+        }
     }
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
@@ -142,7 +145,29 @@ TEST_F(FrameExportTest, ReadbackCopyMatchesReadToPixels) {
     ASSERT_NE(bytes, nullptr);
     std::vector<unsigned char> copy(expected.size());
     ofCopyReadbackToPixels(bytes, 120, 70, copy.data());
+    // With a map, transparent rows are marked and left as they were.
+    std::vector<unsigned char> mapped(expected.size(), 0xee);
+    std::vector<unsigned char> emptyRows;
+    ofCopyReadbackToPixels(bytes, 120, 70, mapped.data(), emptyRows);
     readback.release(slot);
     EXPECT_EQ(readback.freeSlots(), 1u);
     EXPECT_EQ(0, std::memcmp(copy.data(), expected.getData(), copy.size()));
+
+    ASSERT_EQ(emptyRows.size(), 70u);
+    const std::size_t stride = 120 * 4;
+    int marked = 0;
+    for (std::size_t y = 0; y < 70; ++y) {
+        SCOPED_TRACE(y);
+        const unsigned char* row = expected.getData() + y * stride;
+        const bool transparent = std::all_of(row, row + stride, [](unsigned char v) { return v == 0; });
+        ASSERT_EQ(emptyRows[y] != 0, transparent);
+        marked += transparent;
+        if (transparent) {
+            EXPECT_TRUE(std::all_of(&mapped[y * stride], &mapped[y * stride] + stride, [](unsigned char v) { return v == 0xee; }));
+        } else {
+            EXPECT_EQ(0, std::memcmp(&mapped[y * stride], row, stride));
+        }
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, 70);
 }

@@ -103,7 +103,9 @@ TEST_F(ImageSave, WhatStandsAtTheNameDecidesWhatIsWritten) {
             case There::File:
                 TempBundle::writeFile(path, earlier);
                 ::chmod(path.c_str(), 0640);
-                if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                if (root) {
+                    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                }
                 break;
             case There::LinkToFile:
                 TempBundle::writeFile(far, earlier);
@@ -133,8 +135,10 @@ TEST_F(ImageSave, WhatStandsAtTheNameDecidesWhatIsWritten) {
             case There::File:
                 EXPECT_TRUE(holdsPixels(path, frame));
                 EXPECT_EQ(after.st_mode & 07777, 0640u);
-                if (root) EXPECT_EQ(after.st_uid, 65534u);
-                if (root) EXPECT_EQ(after.st_gid, 65534u);
+                if (root) {
+                    EXPECT_EQ(after.st_uid, 65534u);
+                    EXPECT_EQ(after.st_gid, 65534u);
+                }
                 break;
             case There::LinkToFile:
                 EXPECT_EQ(fs::read_symlink(path), far);

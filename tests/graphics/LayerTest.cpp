@@ -359,3 +359,30 @@ TEST_F(LayerTest, SmoothedStripHasOneAlphaAlongItsCentreLineWhateverItsSegments)
         EXPECT_LT(at(px, 50, 50 - 12).a, alpha);
     }
 }
+
+// Nothing draws with a depth or stencil test; a buffer for either would only
+// be cleared every frame for nothing. The window keeps its alpha and the
+// layer its 8-bit colour, which composition and export rely on.
+TEST_F(LayerTest, WindowAndLayerHoldColourOnly) {
+    struct Target {
+        const char* name;
+        GLuint framebuffer;
+        GLint alphaBits;
+    } const targets[] = {{"window", 0, 8}, {"layer", fbo.getFramebuffer(), 8}};
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        GLint depth = -1, stencil = -1, red = 0, alpha = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(stencil, 0);
+        EXPECT_EQ(red, 8);
+        EXPECT_EQ(alpha, t.alphaBits);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}

@@ -59,6 +59,28 @@ ofPixels gappedRows(std::size_t w, std::size_t h) {
     return px;
 }
 
+// One byte a row, non-zero where the row is all zeros.
+std::vector<unsigned char> emptyRowMap(const ofPixels& px) {
+    const std::size_t rowBytes = px.getWidth() * px.getNumChannels();
+    std::vector<unsigned char> map(px.getHeight());
+    for (std::size_t y = 0; y < map.size(); ++y) {
+        const unsigned char* row = px.getData() + y * rowBytes;
+        map[y] = std::all_of(row, row + rowBytes, [](unsigned char v) { return v == 0; });
+    }
+    return map;
+}
+
+// The frame with stale bytes in its transparent rows, as a reused buffer
+// holds them when the copy skips those rows.
+ofPixels withStaleEmptyRows(const ofPixels& px, const std::vector<unsigned char>& map) {
+    ofPixels stale = px;
+    const std::size_t rowBytes = px.getWidth() * px.getNumChannels();
+    for (std::size_t y = 0; y < map.size(); ++y) {
+        if (map[y]) std::fill_n(stale.getData() + y * rowBytes, rowBytes, static_cast<unsigned char>(0xa5 ^ y));
+    }
+    return stale;
+}
+
 // An image whose rows are made as `rows` says, one letter a row: '.'
 // transparent, 'n' noise (libdeflate stores it verbatim), 'c' solid runs with
 // a little noise, 's' a single pixel.
@@ -195,6 +217,29 @@ TEST(Png, DecodesToExactlyTheBytesGiven) {
     }
 }
 
+// Given the map of empty rows, the writer makes the same file without
+// looking at those rows, whatever they hold.
+TEST(Png, EmptyRowMapGivesTheSameFileWithoutReadingMarkedRows) {
+    ofPixels empty;
+    empty.allocate(320, 200, OF_IMAGE_COLOR_ALPHA);
+    const struct {
+        const char* name;
+        ofPixels pixels;
+    } cases[] = {{"caption frame", captionLikeFrame(1920, 1080, 9)},
+                 {"gapped rows", gappedRows(37, 900)},
+                 {"all transparent", empty},
+                 {"no empty row", noiseFrame(300, 40, 10)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> map = emptyRowMap(c.pixels);
+        const ofPixels stale = withStaleEmptyRows(c.pixels, map);
+        std::vector<unsigned char> scanned, mapped;
+        ASSERT_TRUE(ofEncodePng(c.pixels.getData(), c.pixels.getWidth(), c.pixels.getHeight(), 4, scanned));
+        ASSERT_TRUE(ofEncodePng(stale.getData(), stale.getWidth(), stale.getHeight(), 4, mapped, map.data()));
+        EXPECT_EQ(mapped, scanned);
+    }
+}
+
 TEST(Png, TransparentFramesStaySmall) {
     ofPixels empty;
     empty.allocate(1920, 1080, OF_IMAGE_COLOR_ALPHA);
@@ -245,6 +290,32 @@ TEST(SaveImage, ResolvesCreatesFoldersAndPicksTheFormat) {
         EXPECT_FALSE(ofSaveImage(ofPixels(), "empty.png"));
     }
     ofSetDataPathRoot(previousRoot);
+}
+
+// Saving with the map of rows never cleared gives the file the cleared
+// pixels give, in PNG and in a format written through FreeImage alike; a map
+// that does not fit the pixels writes nothing.
+TEST(SaveImage, EmptyRowMapWritesTheFileOfTheClearedPixels) {
+    TempBundle bundle(false);
+    const ofPixels frame = captionLikeFrame(96, 60, 11);
+    const std::vector<unsigned char> map = emptyRowMap(frame);
+    for (const char* extension : {".png", ".bmp", ".tif"}) {
+        SCOPED_TRACE(extension);
+        const std::string cleared = bundle.dataFile(std::string("cleared") + extension);
+        const std::string mapped = bundle.dataFile(std::string("mapped") + extension);
+        ofPixels stale = withStaleEmptyRows(frame, map);
+        std::string failure;
+        ASSERT_TRUE(ofSaveImage(frame, cleared));
+        ASSERT_TRUE(ofSaveImage(stale, map, mapped, OF_IMAGE_QUALITY_BEST, failure)) << failure;
+        EXPECT_EQ(TempBundle::readFile(mapped), TempBundle::readFile(cleared));
+    }
+    ofPixels stale = withStaleEmptyRows(frame, map);
+    const std::vector<unsigned char> shortMap(map.begin(), map.end() - 1);
+    LogCapture log;
+    std::string failure;
+    EXPECT_FALSE(ofSaveImage(stale, shortMap, bundle.dataFile("short.png"), OF_IMAGE_QUALITY_BEST, failure));
+    EXPECT_FALSE(failure.empty());
+    EXPECT_FALSE(std::filesystem::exists(bundle.dataFile("short.png")));
 }
 
 TEST(Image, LoadsPixelsAndStaysEmptyOnFailure) {

@@ -84,8 +84,12 @@ void ofFboReadback::release(int slot) {
     s.busy = false;
 }
 
-void ofCopyReadbackToPixels(const unsigned char* bottomUp, std::size_t width, std::size_t height,
-                            unsigned char* topDown) {
+namespace {
+
+// Copies the rows that hold something; calls `empty(y)` for the others.
+template <typename OnEmpty>
+void copyRows(const unsigned char* bottomUp, std::size_t width, std::size_t height, unsigned char* topDown,
+              OnEmpty empty) {
     const std::size_t stride = width * 4;
     for (std::size_t y = 0; y < height; ++y) {
         const unsigned char* src = bottomUp + (height - 1 - y) * stride;
@@ -100,10 +104,24 @@ void ofCopyReadbackToPixels(const unsigned char* bottomUp, std::size_t width, st
         }
         for (; i < stride && any == 0; ++i) any |= src[i];
         if (any == 0) {
-            std::memset(dst, 0, stride);
+            empty(y);
             continue;
         }
         std::memcpy(dst, src, stride);
         ofUnpremultiplyRGBA(dst, width);
     }
+}
+
+}  // namespace
+
+void ofCopyReadbackToPixels(const unsigned char* bottomUp, std::size_t width, std::size_t height,
+                            unsigned char* topDown) {
+    copyRows(bottomUp, width, height, topDown,
+             [&](std::size_t y) { std::memset(topDown + y * width * 4, 0, width * 4); });
+}
+
+void ofCopyReadbackToPixels(const unsigned char* bottomUp, std::size_t width, std::size_t height,
+                            unsigned char* topDown, std::vector<unsigned char>& emptyRows) {
+    emptyRows.assign(height, 0);
+    copyRows(bottomUp, width, height, topDown, [&](std::size_t y) { emptyRows[y] = 1; });
 }

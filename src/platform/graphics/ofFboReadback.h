@@ -50,3 +50,10 @@ private:
 // cleared.
 void ofCopyReadbackToPixels(const unsigned char* bottomUp, std::size_t width, std::size_t height,
                             unsigned char* topDown);
+// The same, except that transparent rows are neither copied nor cleared:
+// `emptyRows` gets one byte a row, top first, 1 where the row is transparent
+// (its bytes in `topDown` are left as they were) and 0 elsewhere. Most rows
+// of a caption are transparent, and a writer given the map skips them
+// without looking (ofSaveImage with the map).
+void ofCopyReadbackToPixels(const unsigned char* bottomUp, std::size_t width, std::size_t height,
+                            unsigned char* topDown, std::vector<unsigned char>& emptyRows);

@@ -237,7 +237,9 @@ void ofEnableAntiAliasing() {
 
 void ofClear(float r, float g, float b, float a) {
     ofgl::ClearColorScope clearColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Colour only: neither the window nor a layer has a depth or stencil
+    // buffer, as nothing draws with those tests.
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void ofBackground(const ofColor& color) {

@@ -61,8 +61,8 @@ void ofEnableAlphaBlending();
 void ofEnableSmoothing();
 void ofEnableAntiAliasing();
 
-// Clears colour and depth of the current target to the colour (each
-// component / 255).
+// Clears the current target's colour to the colour (each component / 255).
+// Targets have no depth or stencil buffer.
 void ofBackground(const ofColor& color);
 void ofBackground(int r, int g, int b, int a = 255);
 // Clears the current target; components on the 0-255 scale.

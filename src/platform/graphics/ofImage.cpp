@@ -275,12 +275,13 @@ bool ofLoadImage(ofPixels& pixels, const std::string& path, int maxSide) {
     return true;
 }
 
-bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
-    std::string failure;
-    return ofSaveImage(pixels, path, quality, failure);
-}
+namespace {
 
-bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality, std::string& failure) {
+// `emptyRows` (null, or one byte a row) marks rows to be written as zeros
+// whatever they hold; only formats other than PNG need them cleared in
+// memory, and only they get `clearable`.
+bool saveImage(const ofPixels& pixels, const unsigned char* emptyRows, ofPixels* clearable, const std::string& path,
+               ofImageQualityType quality, std::string& failure) {
     failure.clear();
     if (!pixels.isAllocated()) {
         failure = "there are no pixels";
@@ -306,12 +307,19 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQuality
     bool written = false;
     if (format == FIF_PNG) {
         std::vector<unsigned char> png;
-        if (ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png)) {
+        if (ofEncodePng(pixels.getData(), pixels.getWidth(), pixels.getHeight(), pixels.getNumChannels(), png,
+                        emptyRows)) {
             written = ofWriteFileWhole(resolved, png.data(), png.size(), failure);
         } else {
             failure = "it could not be encoded";
         }
     } else {
+        if (emptyRows) {
+            const std::size_t rowBytes = pixels.getWidth() * pixels.getNumChannels();
+            for (std::size_t y = 0; y < pixels.getHeight(); ++y) {
+                if (emptyRows[y]) std::memset(clearable->getData() + y * rowBytes, 0, rowBytes);
+            }
+        }
         Bitmap bitmap = pixelsToBitmap(pixels);
         // JPEG claims 32-bit export but refuses RGBA.
         if (bitmap && (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, static_cast<int>(FreeImage_GetBPP(bitmap.get()))))) {
@@ -329,6 +337,28 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQuality
     }
     if (!written) ofLogError("ofImage") << "saveImage(): couldn't write \"" << resolved << "\": " << failure;
     return written;
+}
+
+}  // namespace
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality) {
+    std::string failure;
+    return saveImage(pixels, nullptr, nullptr, path, quality, failure);
+}
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality, std::string& failure) {
+    return saveImage(pixels, nullptr, nullptr, path, quality, failure);
+}
+
+bool ofSaveImage(ofPixels& pixels, const std::vector<unsigned char>& emptyRows, const std::string& path,
+                 ofImageQualityType quality, std::string& failure) {
+    if (emptyRows.size() != pixels.getHeight()) {
+        failure = "its map of transparent rows does not fit the picture";
+        ofLogError("ofImage") << "saveImage(): " << emptyRows.size() << " row marks for " << pixels.getHeight()
+                              << " rows, nothing written to \"" << path << "\"";
+        return false;
+    }
+    return saveImage(pixels, emptyRows.data(), &pixels, path, quality, failure);
 }
 
 template <typename PixelType>

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofPixels.h"
 #include "ofTexture.h"
@@ -56,6 +57,13 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path,
                  ofImageQualityType quality = OF_IMAGE_QUALITY_BEST);
 // The same; when nothing is written, `failure` says why.
 bool ofSaveImage(const ofPixels& pixels, const std::string& path, ofImageQualityType quality, std::string& failure);
+// The same for pixels whose rows marked in `emptyRows` (one byte a row, top
+// first, non-zero: transparent) were never cleared, as ofCopyReadbackToPixels
+// leaves them: the file holds zeros there. PNG skips those rows without
+// reading them; other formats get them cleared in `pixels` first. A map of
+// another length than the pixels' height writes nothing.
+bool ofSaveImage(ofPixels& pixels, const std::vector<unsigned char>& emptyRows, const std::string& path,
+                 ofImageQualityType quality, std::string& failure);
 // Decodes into RGBA, 8 bits a channel (16-bit and grey pictures included).
 // A picture whose header claims more than ofImageMaxPixels (for a GIF: any
 // of its frames), or whose format tells no size before decoding, is refused

@@ -726,7 +726,7 @@ bool compressInto(Scratch& s, BitWriter& bits) {
 }  // namespace
 
 bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t height, std::size_t channels,
-                 std::vector<unsigned char>& out) {
+                 std::vector<unsigned char>& out, const unsigned char* emptyRows) {
     if (!pixels || width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return false;
     unsigned char colourType;
     switch (channels) {
@@ -736,6 +736,9 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
         default: return false;
     }
     const std::size_t rowBytes = width * channels;
+    const auto empty = [&](std::size_t row) {
+        return emptyRows ? emptyRows[row] != 0 : rowIsZero(pixels + row * rowBytes, rowBytes);
+    };
     Scratch& scratch = scratchForThisThread();
 
     std::vector<unsigned char> idat;
@@ -750,16 +753,16 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
         bool started = false;
         std::size_t y = 0;
         while (y < height) {
-            const bool zero = rowIsZero(pixels + y * rowBytes, rowBytes);
+            const bool zero = empty(y);
             std::size_t end = y + 1;
             if (zero) {
-                while (end < height && rowIsZero(pixels + end * rowBytes, rowBytes)) ++end;
+                while (end < height && empty(end)) ++end;
                 const std::size_t n = (end - y) * (rowBytes + 1);  // filter byte 0 + zero pixels
                 zeroRunBlock().write(bits, n, started && previousZero);
                 adler = adlerOfZeros(adler, n);
                 previousZero = true;
             } else {
-                while (end < height && !rowIsZero(pixels + end * rowBytes, rowBytes)) ++end;
+                while (end < height && !empty(end)) ++end;
                 const std::size_t bandBytes = (end - y) * (rowBytes + 1);
                 scratch.filtered.resize(bandBytes);
                 scratch.paeth.resize(rowBytes);

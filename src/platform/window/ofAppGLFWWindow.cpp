@@ -176,8 +176,12 @@ void openWindow(int width, int height, bool fullscreen) {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-    glfwWindowHint(GLFW_STENCIL_BITS, 8);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // Nothing draws with a depth or stencil test. Without those buffers a
+    // frame's clear touches the colour alone; on a software renderer the
+    // depth clear that keeps stencil intact costs as much as a full-window
+    // pass of its own.
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
     GLFWmonitor* monitor = fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     s.handle = glfwCreateWindow(width, height, "", monitor, nullptr);
     if (!s.handle) {
