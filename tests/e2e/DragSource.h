@@ -1,7 +1,7 @@
 #pragma once
 
-// A real XDND drag source: a GTK window (python3-gi) offering one file. It
-// prints each step of its drag as a line, so a test moves the pointer on
+// A real XDND drag source: a GTK window (python3-gi) offering files to drag.
+// It prints each step of a drag as a line, so a test moves the pointer on
 // when the step it needs has happened, however slow the machine is.
 
 #include <signal.h>
