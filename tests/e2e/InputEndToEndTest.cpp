@@ -147,7 +147,10 @@ TEST(InputEndToEnd, RealDropsOfVideosAndImagesKeepTheProgramRunning) {
     for (const std::string& file : {video, image, video, tiny, liar}) {
         SCOPED_TRACE(file);
         const std::string source = "timeout 20 /usr/bin/python3 " + e2e::quoted(script) + " " + e2e::quoted(file) + " &";
-        e2e::run(source + " sleep 1.2; xdotool mousemove 100 100 sleep 0.2 mousedown 1 sleep 0.2 "
+        // The drag starts once the source's window is shown: on a loaded
+        // machine Python and GTK take longer to start than any fixed pause.
+        e2e::run(source + " timeout 20 xdotool search --sync --onlyvisible --name '^drag source$' >/dev/null; "
+                          "xdotool mousemove 100 100 sleep 0.2 mousedown 1 sleep 0.2 "
                           "mousemove 110 110 sleep 0.1 mousemove 300 400 sleep 0.1 mousemove 700 500 sleep 0.1 "
                           "mousemove 900 500 sleep 0.3 mouseup 1; wait");
         ASSERT_TRUE(program.running()) << program.standardError();
