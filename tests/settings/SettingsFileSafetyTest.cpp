@@ -385,7 +385,10 @@ TEST(SettingsFileSafety, SaveKilledAtAnyMomentLeavesAWholeFile) {
 
         std::mt19937 random(11);
         int killedMidway = 0;
-        for (int iteration = 0; iteration < c.kills; ++iteration) {
+        // On a loaded machine a child may be killed before its first save
+        // starts; it goes on until some kills have landed inside a save.
+        for (int iteration = 0; iteration < c.kills || (killedMidway == 0 && iteration < 10 * c.kills);
+             ++iteration) {
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
             const pid_t child = ::fork();
