@@ -17,6 +17,27 @@ std::size_t countFiles(const std::string& folder) {
     return n;
 }
 
+// Short intervals, read from the settings file at start: 900 units make 31
+// frames (a sum that is a multiple of 30 writes one more).
+void writeShortIntervals(const TempBundle& bundle) {
+    TempBundle::writeFile(bundle.dataFile("settings.xml"),
+                          "<?xml version=\"1.0\"?>\n<group>\n\t<In_Interval>300</In_Interval>\n"
+                          "\t<Show_Interval>300</Show_Interval>\n\t<Out_Interval>300</Out_Interval>\n</group>\n");
+}
+
+// Presses r and answers the save dialog with `path`. The name field holds
+// the default name, selected: it is replaced with a full path, which the
+// dialog splits into folder and name.
+void renderInto(e2e::Program& program, const std::string& window, const std::string& path) {
+    program.key(window, "r");
+    const std::string dialog = program.waitForDialog();
+    ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
+    program.key(dialog, "ctrl+a");
+    program.type(dialog, path);
+    program.key(dialog, "Return");
+    ASSERT_TRUE(program.waitForDialogGone(dialog));
+}
+
 TEST(ExportEndToEnd, SKeySavesOnePngIntoTheDataFolder) {
     TempBundle bundle;
     e2e::Program program(bundle);
@@ -37,24 +58,11 @@ TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
     TempBundle bundle;
     const std::string folder = bundle.root() + "/My Renders";
     fs::create_directories(folder);
-    // Short intervals, read from the settings file at start: 900 units make
-    // 31 frames (a sum that is a multiple of 30 writes one more).
-    TempBundle::writeFile(bundle.dataFile("settings.xml"),
-                          "<?xml version=\"1.0\"?>\n<group>\n\t<In_Interval>300</In_Interval>\n"
-                          "\t<Show_Interval>300</Show_Interval>\n\t<Out_Interval>300</Out_Interval>\n</group>\n");
+    writeShortIntervals(bundle);
     e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
-
-    program.key(window, "r");
-    const std::string dialog = program.waitForDialog();
-    ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-    // The name field holds the default name, selected: replace it with a
-    // full path, which the dialog splits into folder and name.
-    program.key(dialog, "ctrl+a");
-    program.type(dialog, folder + "/take.png");
-    program.key(dialog, "Return");
-    ASSERT_TRUE(program.waitForDialogGone(dialog));
+    ASSERT_NO_FATAL_FAILURE(renderInto(program, window, folder + "/take.png"));
 
     // Every file of the sequence; the folder's path is printed (spaces
     // escaped) once the last one is written.
@@ -81,21 +89,11 @@ TEST(ExportEndToEnd, RenderPastAPipeEndsAndALaterSaveLeavesItsFiles) {
     fs::create_directories(folder);
     const std::string pipe = folder + "/take0005.png";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    // 900 units: 31 frames.
-    TempBundle::writeFile(bundle.dataFile("settings.xml"),
-                          "<?xml version=\"1.0\"?>\n<group>\n\t<In_Interval>300</In_Interval>\n"
-                          "\t<Show_Interval>300</Show_Interval>\n\t<Out_Interval>300</Out_Interval>\n</group>\n");
+    writeShortIntervals(bundle);
     e2e::Program program(bundle);
     const std::string window = program.waitForMainWindow();
     ASSERT_FALSE(window.empty()) << program.standardError();
-
-    program.key(window, "r");
-    const std::string dialog = program.waitForDialog();
-    ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-    program.key(dialog, "ctrl+a");
-    program.type(dialog, folder + "/take.png");
-    program.key(dialog, "Return");
-    ASSERT_TRUE(program.waitForDialogGone(dialog));
+    ASSERT_NO_FATAL_FAILURE(renderInto(program, window, folder + "/take.png"));
 
     ASSERT_TRUE(e2e::waitFor([&] { return program.standardOutput().find(folder + "/\n") != std::string::npos; }, 600))
         << countFiles(folder) << " files so far; " << program.standardError();
@@ -108,7 +106,9 @@ TEST(ExportEndToEnd, RenderPastAPipeEndsAndALaterSaveLeavesItsFiles) {
     for (int frame = 0; frame < 31; ++frame) {
         char name[32];
         std::snprintf(name, sizeof name, "take%04d.png", frame);
-        if (frame != 5) rendered.emplace_back(name, TempBundle::readFile(folder + "/" + name));
+        if (frame != 5) {
+            rendered.emplace_back(name, TempBundle::readFile(folder + "/" + name));
+        }
     }
 
     program.key(window, "s");
