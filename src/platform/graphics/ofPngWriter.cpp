@@ -518,15 +518,21 @@ std::pair<std::size_t, std::size_t> filterRow(const unsigned char* row, const un
     }
     // Branch-free, so the compiler can run it over many bytes at once.
     for (; i < to; ++i) {
-        const int a = row[i - bpp], b = above[i], c = above[i - bpp];
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        const unsigned s = static_cast<unsigned char>(row[i] - a);
-        const unsigned p = static_cast<unsigned char>(row[i] - predicted);
-        sub[i] = static_cast<unsigned char>(s);
-        paeth[i] = static_cast<unsigned char>(p);
-        sumSub += s < 128 ? s : 256 - s;
-        sumPaeth += p < 128 ? p : 256 - p;
+        // 16-bit lanes hold every intermediate (|a + b - 2c| <= 510) and
+        // let the vectoriser take twice the bytes per step of int lanes.
+        const std::int16_t a = row[i - bpp], b = above[i], c = above[i - bpp];
+        const std::int16_t bc = static_cast<std::int16_t>(b - c), ac = static_cast<std::int16_t>(a - c);
+        const std::int16_t pa = static_cast<std::int16_t>(bc < 0 ? -bc : bc);
+        const std::int16_t pb = static_cast<std::int16_t>(ac < 0 ? -ac : ac);
+        const std::int16_t abc = static_cast<std::int16_t>(ac + bc);
+        const std::int16_t pc = static_cast<std::int16_t>(abc < 0 ? -abc : abc);
+        const std::int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        const std::uint8_t s = static_cast<std::uint8_t>(row[i] - a);
+        const std::uint8_t p = static_cast<std::uint8_t>(row[i] - predicted);
+        sub[i] = s;
+        paeth[i] = p;
+        sumSub += static_cast<std::uint8_t>(s < 128 ? s : 256 - s);
+        sumPaeth += static_cast<std::uint8_t>(p < 128 ? p : 256 - p);
     }
     std::memset(sub, 0, from);
     std::memset(sub + to, 0, rowBytes - to);
