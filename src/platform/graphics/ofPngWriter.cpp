@@ -469,7 +469,15 @@ inline unsigned magnitude(unsigned char v) { return v < 128 ? v : 256u - v; }
 
 // First and one-past-last non-zero byte, or an empty range.
 std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::size_t bytes) {
+    // 32 bytes a test first: the transparent margins of a caption row are
+    // long, and one branch per word would cost more than the OR.
+    const auto any32 = [](const unsigned char* p) {
+        std::uint64_t v[4];
+        std::memcpy(v, p, 32);
+        return (v[0] | v[1] | v[2] | v[3]) != 0;
+    };
     std::size_t first = 0;
+    while (first + 32 <= bytes && !any32(row + first)) first += 32;
     for (std::uint64_t v; first + 8 <= bytes; first += 8) {
         std::memcpy(&v, row + first, 8);
         if (v) break;
@@ -477,6 +485,7 @@ std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::s
     while (first < bytes && row[first] == 0) ++first;
     if (first == bytes) return {0, 0};
     std::size_t last = bytes;
+    while (last >= first + 32 && !any32(row + last - 32)) last -= 32;
     for (std::uint64_t v; last >= first + 8; last -= 8) {
         std::memcpy(&v, row + last - 8, 8);
         if (v) break;
