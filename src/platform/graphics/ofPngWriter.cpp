@@ -704,9 +704,17 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned 
 // deeper match search of the higher levels finds little more.
 constexpr int kDeflateLevel = 3;
 
-// Per-thread buffers and compressor, kept from frame to frame.
+// Only ever grows: resizing down and back up would value-initialise the
+// regrown part on every band, and those bytes are always overwritten.
+void growTo(std::vector<unsigned char>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+
+// Per-thread buffers and compressor, kept from frame to frame. Their sizes
+// are capacities; `filteredSize` is the current band's length.
 struct Scratch {
     std::vector<unsigned char> filtered, paeth, compressed, zeroRow;
+    std::size_t filteredSize = 0;
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
         libdeflate_alloc_compressor(kDeflateLevel), libdeflate_free_compressor};
     DeflateWalker walker;
@@ -721,9 +729,10 @@ Scratch& scratchForThisThread() {
 // stream as non-final ones; false when that could not be done.
 bool compressInto(Scratch& s, BitWriter& bits) {
     if (!s.compressor) return false;
-    s.compressed.resize(libdeflate_deflate_compress_bound(s.compressor.get(), s.filtered.size()));
-    const std::size_t size = libdeflate_deflate_compress(s.compressor.get(), s.filtered.data(), s.filtered.size(),
-                                                         s.compressed.data(), s.compressed.size());
+    const std::size_t bound = libdeflate_deflate_compress_bound(s.compressor.get(), s.filteredSize);
+    growTo(s.compressed, bound);
+    const std::size_t size = libdeflate_deflate_compress(s.compressor.get(), s.filtered.data(), s.filteredSize,
+                                                         s.compressed.data(), bound);
     if (size == 0) return false;
     const unsigned char* data = s.compressed.data();
     const DeflateWalker::Result r = s.walker.walk(data, size);
@@ -779,9 +788,10 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
             } else {
                 while (end < height && !empty(end)) ++end;
                 const std::size_t bandBytes = (end - y) * (rowBytes + 1);
-                scratch.filtered.resize(bandBytes);
-                scratch.paeth.resize(rowBytes);
-                scratch.zeroRow.assign(rowBytes, 0);
+                growTo(scratch.filtered, bandBytes);
+                scratch.filteredSize = bandBytes;
+                growTo(scratch.paeth, rowBytes);
+                growTo(scratch.zeroRow, rowBytes);  // never written: stays zero
                 // The row above a band is transparent (or there is none).
                 const unsigned char* above = scratch.zeroRow.data();
                 std::pair<std::size_t, std::size_t> aboveSpan{0, 0};
@@ -796,7 +806,7 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
                     fixed.segment(scratch.filtered.data(), bandBytes);
                     fixed.endBlock();
                 }
-                previousZero = scratch.filtered.back() == 0;
+                previousZero = scratch.filtered[bandBytes - 1] == 0;
             }
             started = true;
             y = end;
