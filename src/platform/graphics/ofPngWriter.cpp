@@ -96,10 +96,10 @@ public:
         used_ += count;
         if (used_ >= 32) {
             const std::uint32_t word = static_cast<std::uint32_t>(acc_);
-            out_.push_back(static_cast<unsigned char>(word));
-            out_.push_back(static_cast<unsigned char>(word >> 8));
-            out_.push_back(static_cast<unsigned char>(word >> 16));
-            out_.push_back(static_cast<unsigned char>(word >> 24));
+            const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                            static_cast<unsigned char>(word >> 16),
+                                            static_cast<unsigned char>(word >> 24)};
+            out_.insert(out_.end(), bytes, bytes + 4);
             acc_ >>= 32;
             used_ -= 32;
         }
