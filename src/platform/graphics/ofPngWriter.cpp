@@ -96,10 +96,10 @@ public:
         used_ += count;
         if (used_ >= 32) {
             const std::uint32_t word = static_cast<std::uint32_t>(acc_);
-            out_.push_back(static_cast<unsigned char>(word));
-            out_.push_back(static_cast<unsigned char>(word >> 8));
-            out_.push_back(static_cast<unsigned char>(word >> 16));
-            out_.push_back(static_cast<unsigned char>(word >> 24));
+            const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                            static_cast<unsigned char>(word >> 16),
+                                            static_cast<unsigned char>(word >> 24)};
+            out_.insert(out_.end(), bytes, bytes + 4);
             acc_ >>= 32;
             used_ -= 32;
         }
@@ -469,7 +469,15 @@ inline unsigned magnitude(unsigned char v) { return v < 128 ? v : 256u - v; }
 
 // First and one-past-last non-zero byte, or an empty range.
 std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::size_t bytes) {
+    // 32 bytes a test first: the transparent margins of a caption row are
+    // long, and one branch per word would cost more than the OR.
+    const auto any32 = [](const unsigned char* p) {
+        std::uint64_t v[4];
+        std::memcpy(v, p, 32);
+        return (v[0] | v[1] | v[2] | v[3]) != 0;
+    };
     std::size_t first = 0;
+    while (first + 32 <= bytes && !any32(row + first)) first += 32;
     for (std::uint64_t v; first + 8 <= bytes; first += 8) {
         std::memcpy(&v, row + first, 8);
         if (v) break;
@@ -477,6 +485,7 @@ std::pair<std::size_t, std::size_t> nonZeroSpan(const unsigned char* row, std::s
     while (first < bytes && row[first] == 0) ++first;
     if (first == bytes) return {0, 0};
     std::size_t last = bytes;
+    while (last >= first + 32 && !any32(row + last - 32)) last -= 32;
     for (std::uint64_t v; last >= first + 8; last -= 8) {
         std::memcpy(&v, row + last - 8, 8);
         if (v) break;
@@ -518,15 +527,21 @@ std::pair<std::size_t, std::size_t> filterRow(const unsigned char* row, const un
     }
     // Branch-free, so the compiler can run it over many bytes at once.
     for (; i < to; ++i) {
-        const int a = row[i - bpp], b = above[i], c = above[i - bpp];
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        const unsigned s = static_cast<unsigned char>(row[i] - a);
-        const unsigned p = static_cast<unsigned char>(row[i] - predicted);
-        sub[i] = static_cast<unsigned char>(s);
-        paeth[i] = static_cast<unsigned char>(p);
-        sumSub += s < 128 ? s : 256 - s;
-        sumPaeth += p < 128 ? p : 256 - p;
+        // 16-bit lanes hold every intermediate (|a + b - 2c| <= 510) and
+        // let the vectoriser take twice the bytes per step of int lanes.
+        const std::int16_t a = row[i - bpp], b = above[i], c = above[i - bpp];
+        const std::int16_t bc = static_cast<std::int16_t>(b - c), ac = static_cast<std::int16_t>(a - c);
+        const std::int16_t pa = static_cast<std::int16_t>(bc < 0 ? -bc : bc);
+        const std::int16_t pb = static_cast<std::int16_t>(ac < 0 ? -ac : ac);
+        const std::int16_t abc = static_cast<std::int16_t>(ac + bc);
+        const std::int16_t pc = static_cast<std::int16_t>(abc < 0 ? -abc : abc);
+        const std::int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        const std::uint8_t s = static_cast<std::uint8_t>(row[i] - a);
+        const std::uint8_t p = static_cast<std::uint8_t>(row[i] - predicted);
+        sub[i] = s;
+        paeth[i] = p;
+        sumSub += static_cast<std::uint8_t>(s < 128 ? s : 256 - s);
+        sumPaeth += static_cast<std::uint8_t>(p < 128 ? p : 256 - p);
     }
     std::memset(sub, 0, from);
     std::memset(sub + to, 0, rowBytes - to);
@@ -689,9 +704,17 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned 
 // deeper match search of the higher levels finds little more.
 constexpr int kDeflateLevel = 3;
 
-// Per-thread buffers and compressor, kept from frame to frame.
+// Only ever grows: resizing down and back up would value-initialise the
+// regrown part on every band, and those bytes are always overwritten.
+void growTo(std::vector<unsigned char>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+
+// Per-thread buffers and compressor, kept from frame to frame. Their sizes
+// are capacities; `filteredSize` is the current band's length.
 struct Scratch {
     std::vector<unsigned char> filtered, paeth, compressed, zeroRow;
+    std::size_t filteredSize = 0;
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
         libdeflate_alloc_compressor(kDeflateLevel), libdeflate_free_compressor};
     DeflateWalker walker;
@@ -706,9 +729,10 @@ Scratch& scratchForThisThread() {
 // stream as non-final ones; false when that could not be done.
 bool compressInto(Scratch& s, BitWriter& bits) {
     if (!s.compressor) return false;
-    s.compressed.resize(libdeflate_deflate_compress_bound(s.compressor.get(), s.filtered.size()));
-    const std::size_t size = libdeflate_deflate_compress(s.compressor.get(), s.filtered.data(), s.filtered.size(),
-                                                         s.compressed.data(), s.compressed.size());
+    const std::size_t bound = libdeflate_deflate_compress_bound(s.compressor.get(), s.filteredSize);
+    growTo(s.compressed, bound);
+    const std::size_t size = libdeflate_deflate_compress(s.compressor.get(), s.filtered.data(), s.filteredSize,
+                                                         s.compressed.data(), bound);
     if (size == 0) return false;
     const unsigned char* data = s.compressed.data();
     const DeflateWalker::Result r = s.walker.walk(data, size);
@@ -764,9 +788,10 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
             } else {
                 while (end < height && !empty(end)) ++end;
                 const std::size_t bandBytes = (end - y) * (rowBytes + 1);
-                scratch.filtered.resize(bandBytes);
-                scratch.paeth.resize(rowBytes);
-                scratch.zeroRow.assign(rowBytes, 0);
+                growTo(scratch.filtered, bandBytes);
+                scratch.filteredSize = bandBytes;
+                growTo(scratch.paeth, rowBytes);
+                growTo(scratch.zeroRow, rowBytes);  // never written: stays zero
                 // The row above a band is transparent (or there is none).
                 const unsigned char* above = scratch.zeroRow.data();
                 std::pair<std::size_t, std::size_t> aboveSpan{0, 0};
@@ -781,7 +806,7 @@ bool ofEncodePng(const unsigned char* pixels, std::size_t width, std::size_t hei
                     fixed.segment(scratch.filtered.data(), bandBytes);
                     fixed.endBlock();
                 }
-                previousZero = scratch.filtered.back() == 0;
+                previousZero = scratch.filtered[bandBytes - 1] == 0;
             }
             started = true;
             y = end;
