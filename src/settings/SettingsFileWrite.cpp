@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ofFileWrite.h"
+
 namespace {
 
 std::string errorText(int code) { return std::strerror(code); }
@@ -27,24 +29,6 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 // Creates every missing folder above the path.
@@ -104,7 +88,7 @@ bool copyBytes(int in, int out) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
-        if (!writeAll(out, block, static_cast<std::size_t>(n), offset)) return false;
+        if (!ofWriteAll(out, block, static_cast<std::size_t>(n), offset)) return false;
         offset += n;
     }
     return ::ftruncate(out, offset) == 0 && ::fsync(out) == 0;
@@ -211,7 +195,7 @@ SettingsWriteResult writeInPlace(const std::string& target, const std::string& b
             ok = false;
         }
     }
-    if (ok) ok = writeAll(fd, bytes.data(), bytes.size(), 0);
+    if (ok) ok = ofWriteAll(fd, bytes.data(), bytes.size(), 0);
     if (ok) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     if (ok) ok = ::fsync(fd) == 0;
     const int error = errno;
@@ -299,7 +283,7 @@ Replace writeByRename(const std::string& target, const std::string& bytes, const
             return Replace::UseInPlace;
         }
     }
-    if (!writeAll(fd, bytes.data(), bytes.size(), 0)) return abandon(errno);
+    if (!ofWriteAll(fd, bytes.data(), bytes.size(), 0)) return abandon(errno);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int code = errno;
@@ -458,7 +442,7 @@ std::string keepUnreadableSettingsFile(const std::string& path, std::string& rea
             ok = n == 0;
             break;
         }
-        ok = writeAll(out, block, static_cast<std::size_t>(n), offset);
+        ok = ofWriteAll(out, block, static_cast<std::size_t>(n), offset);
         offset += n;
     }
     if (ok) ok = ::fsync(out) == 0;

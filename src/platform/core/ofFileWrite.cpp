@@ -49,22 +49,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The name a write replaces: `path` itself, or the file that a symbolic link
 // there leads to. The kernel follows the link (O_PATH opens nothing for
@@ -157,8 +141,27 @@ bool ofWriteFileWhole(const std::string& path, const void* data, std::size_t siz
         }
         if (::fchmod(file.get(), old.st_mode & 07777) != 0) return abandon(errno);
     }
-    if (!writeAll(file.get(), static_cast<const unsigned char*>(data), size)) return abandon(errno);
+    if (!ofWriteAll(file.get(), data, size, 0)) return abandon(errno);
     if (!file.close()) return abandon(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+    return true;
+}
+
+bool ofWriteAll(int fd, const void* data, std::size_t size, off_t offset) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, bytes, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
     return true;
 }

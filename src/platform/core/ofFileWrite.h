@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -24,3 +26,7 @@
 // ("No space left on device", "Read-only file system", "not a regular file").
 bool ofWriteFileWhole(const std::string& path, const void* data, std::size_t size, std::string& failure);
 
+// Writes all `size` bytes to `fd` from `offset` on, going on after short
+// writes and interrupted calls; false with errno set when the system refuses
+// (a write that takes nothing counts as EIO).
+bool ofWriteAll(int fd, const void* data, std::size_t size, off_t offset);
