@@ -14,6 +14,7 @@
 #include "DecodePng.h"
 #include "FileSizeLimit.h"
 #include "LogCapture.h"
+#include "NoiseFrame.h"
 #include "RunAsNobody.h"
 #include "TempBundle.h"
 #include "ofImage.h"
@@ -21,14 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-ofPixels pattern(std::size_t w, std::size_t h, unsigned seed) {
-    ofPixels px;
-    px.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
-    std::mt19937 rng(seed);
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(rng());
-    return px;
-}
 
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -56,7 +49,7 @@ protected:
     void SetUp() override {
         fs::create_directories(out);
         fs::create_directories(elsewhere);
-        ASSERT_TRUE(ofSaveImage(pattern(8, 8, 1), bundle.root() + "/earlier.png"));
+        ASSERT_TRUE(ofSaveImage(noiseFrame(8, 8, 1), bundle.root() + "/earlier.png"));
         earlier = TempBundle::readFile(bundle.root() + "/earlier.png");
         fs::remove(bundle.root() + "/earlier.png");
     }
@@ -89,7 +82,7 @@ TEST_F(ImageSave, WhatStandsAtTheNameDecidesWhatIsWritten) {
         {"a folder", "f0000.png", There::Folder, "not a regular file"},
     };
     const bool root = ::geteuid() == 0;
-    const ofPixels frame = pattern(40, 20, 2);
+    const ofPixels frame = noiseFrame(40, 20, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(out);
@@ -162,7 +155,7 @@ TEST_F(ImageSave, FailedWriteKeepsTheEarlierFileWhole) {
     };
     const Case cases[] = {{"f0000.png", true}, {"f0000.png", false}, {"still.jpg", true}, {"still.jpg", false}};
     // Noise does not compress: far beyond the limit as PNG and as JPEG.
-    const ofPixels frame = pattern(256, 256, 3);
+    const ofPixels frame = noiseFrame(256, 256, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fileName) + (c.earlierThere ? " over an earlier file" : ""));
         fs::remove_all(out);
@@ -200,7 +193,7 @@ TEST_F(ImageSave, AsAnUnprivilegedUserAFileItMayNotWriteStays) {
         {"folder closed, file writable", 0644, false, "Permission denied"},
         {"own file, unusual mode", 0604, true, "written"},
     };
-    const ofPixels frame = pattern(30, 10, 4);
+    const ofPixels frame = noiseFrame(30, 10, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = out + "/f0000.png";

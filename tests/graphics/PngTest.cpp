@@ -10,6 +10,7 @@
 #include "InflatePng.h"
 #include "LibpngReference.h"
 #include "LogCapture.h"
+#include "NoiseFrame.h"
 #include "TempBundle.h"
 #include "ofFileUtils.h"
 #include "ofImage.h"
@@ -35,15 +36,6 @@ ofPixels captionLikeFrame(std::size_t w, std::size_t h, unsigned seed) {
         }
     }
     px.getData()[(h - 1) * w * 4 + 3] = 7;  // last row holds one pixel
-    return px;
-}
-
-// Bytes that no compressor can shrink: libdeflate stores them verbatim.
-ofPixels noiseFrame(std::size_t w, std::size_t h, unsigned seed) {
-    ofPixels px;
-    px.allocate(w, h, OF_IMAGE_COLOR_ALPHA);
-    std::mt19937 rng(seed);
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(rng());
     return px;
 }
 
