@@ -1,5 +1,7 @@
 #include "ofxBaseGui.h"
 
+#include <algorithm>
+
 #include "ofAppRunner.h"
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
@@ -41,10 +43,12 @@ void ofxBaseGui::saveToFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
-    reportRestored(filename);
+    reportInterruptedSave(filename);
+    const std::vector<std::string> told = serializer->interruptedSaveReports();
     const std::string unreadable = serializer->loadProblem();
     saveTo(*serializer);
     const bool saved = serializer->save(filename);
+    reportInterruptedSave(filename, told);
     const std::string shown = ofToDataPath(filename, true);
     const std::string kept = serializer->keptAs();
     if (!kept.empty()) {
@@ -62,7 +66,7 @@ void ofxBaseGui::loadFromFile(const std::string& filename) {
         return;
     }
     serializer->load(filename);
-    reportRestored(filename);
+    reportInterruptedSave(filename);
     const std::string unreadable = serializer->loadProblem();
     if (!unreadable.empty()) {
         reportSettings("settings file " + ofToDataPath(filename, true) + " could not be read (" + unreadable +
@@ -71,12 +75,11 @@ void ofxBaseGui::loadFromFile(const std::string& filename) {
     loadFrom(*serializer);
 }
 
-void ofxBaseGui::reportRestored(const std::string& filename) {
-    const std::string restored = serializer->restoredFrom();
-    if (restored.empty()) return;
-    reportSettings("settings file " + ofToDataPath(filename, true) +
-                   ": a save was cut short; put back the text it was replacing from " +
-                   ofFilePath::getFileName(restored));
+void ofxBaseGui::reportInterruptedSave(const std::string& filename, const std::vector<std::string>& told) {
+    for (const std::string& line : serializer->interruptedSaveReports()) {
+        if (std::find(told.begin(), told.end(), line) != told.end()) continue;
+        reportSettings("settings file " + ofToDataPath(filename, true) + ": " + line);
+    }
 }
 
 void ofxBaseGui::reportSettings(const std::string& line) {

@@ -103,9 +103,9 @@ private:
     bool onMouseScrolled(ofMouseEventArgs& args);
 
     void reportSettings(const std::string& line);
-    // Tells the operator when the last load put back the text of a save
-    // that was cut short.
-    void reportRestored(const std::string& filename);
+    // Tells the operator what the last load or save found of a save that
+    // was cut short, passing over lines in `told`.
+    void reportInterruptedSave(const std::string& filename, const std::vector<std::string>& told = {});
 
     std::vector<std::string> settingsReports_;
     ofxBaseGui* parent_ = nullptr;

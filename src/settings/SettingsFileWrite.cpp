@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#include "SettingsFileLock.h"
+#include "SettingsSaveCopy.h"
+#include "SettingsSteps.h"
+#include "SettingsTextLimits.h"
 #include "ofFileWrite.h"
 
 namespace {
@@ -78,143 +82,323 @@ void syncFolder(const std::string& folder) {
     ::close(dir);
 }
 
-// Copies the bytes of one open file into another from its start, cuts the
-// other to that length and syncs it.
-bool copyBytes(int in, int out) {
-    off_t offset = 0;
+// Owns an open file.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now; false (errno set) when the system reports a write lost.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The file's bytes from its start, up to `limit`; `tooLarge` when there are
+// more. False, with errno set, when reading fails.
+bool readUpTo(int fd, std::size_t limit, std::string& out, bool& tooLarge) {
+    out.clear();
+    tooLarge = false;
     char block[65536];
+    off_t offset = 0;
     for (;;) {
-        const ssize_t n = ::read(in, block, sizeof block);
+        const ssize_t n = ::pread(fd, block, sizeof block, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
-        if (n == 0) break;
-        if (!ofWriteAll(out, block, static_cast<std::size_t>(n), offset)) return false;
+        if (n == 0) return true;
+        if (out.size() + static_cast<std::size_t>(n) > limit) {
+            tooLarge = true;
+            return true;
+        }
+        out.append(block, static_cast<std::size_t>(n));
         offset += n;
     }
-    return ::ftruncate(out, offset) == 0 && ::fsync(out) == 0;
 }
 
 const char* const kCopySuffix = ".saving";
+const char* const kKeptSuffix = ".broken";
 
-// Where an in-place save keeps the text it overwrites until it is done:
-// beside the file, or, for a folder that takes no new file, under the user's
-// state folder, named after the file's whole path.
-std::vector<std::string> inPlaceCopies(const std::string& target) {
-    std::vector<std::string> places{target + kCopySuffix};
-    std::string state;
+// This program's folder in the user's state folder: "$XDG_STATE_HOME/quorlex",
+// else "$HOME/.local/state/quorlex" (a relative setting counts as none).
+// Empty, with `why` set, when neither names one.
+std::string stateFolder(std::string& why) {
     const char* xdg = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    if (xdg && xdg[0] == '/') {
-        state = xdg;
-    } else if (home && home[0] == '/') {
-        state = std::string(home) + "/.local/state";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/quorlex";
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/quorlex";
+    why = "no state folder (neither XDG_STATE_HOME nor HOME names one)";
+    return std::string();
+}
+
+// The file's name in the state folder: its whole path, with the links of
+// its folder resolved and every "/" as "%", so that every way of naming the
+// file (the program's path is relative to its working folder) finds the
+// same name.
+std::string stateName(const std::string& target) {
+    std::string folder;
+    if (char* real = ::realpath(folderOf(target).c_str(), nullptr)) {
+        folder = real;
+        std::free(real);
+    } else if (!target.empty() && target[0] == '/') {
+        folder = folderOf(target);
+    } else {
+        std::vector<char> cwd(4096);
+        if (::getcwd(cwd.data(), cwd.size())) folder = std::string(cwd.data()) + "/" + folderOf(target);
     }
-    if (!state.empty() && !target.empty() && target[0] == '/') {
-        std::string flat = target;
-        for (char& c : flat) {
-            if (c == '/') c = '%';
-        }
-        places.push_back(state + "/quorlex/" + flat + kCopySuffix);
+    std::string flat = (folder == "/" ? std::string() : folder) + "/" + nameOf(target);
+    for (char& c : flat) {
+        if (c == '/') c = '%';
+    }
+    return flat;
+}
+
+// Where an in-place save keeps its copy, in order: beside the file, or, for
+// a folder that takes no new file, in the state folder. `noState` says why
+// there is no second place.
+std::vector<std::string> copyPlaces(const std::string& target, std::string* noState = nullptr) {
+    std::vector<std::string> places{target + kCopySuffix};
+    std::string why;
+    const std::string state = stateFolder(why);
+    if (!state.empty()) {
+        places.push_back(state + "/" + stateName(target) + kCopySuffix);
+    } else if (noState) {
+        *noState = why;
     }
     return places;
 }
 
-// A synced, complete copy of the file at the first place that takes it. The
-// copy is written under a temporary name and renamed, so a copy that exists
-// is whole. Answers where it is, or empty with `reason` set.
-std::string keepInPlaceCopy(const std::string& target, std::string& reason) {
-    static std::atomic<unsigned> counter{0};
-    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        reason = errorText(errno);
-        return std::string();
+// How a file kept beside the settings file or in the state folder is named
+// to the operator.
+std::string shownName(const std::string& file, const std::string& target) {
+    return folderOf(file) == folderOf(target) ? nameOf(file) : file;
+}
+
+// Removes a copy whose save is over. One that cannot be removed is emptied,
+// so that no later start takes it for a copy, and reported.
+bool removeCopy(const std::string& place, const std::string& target, std::vector<std::string>& reports) {
+    if (::unlink(place.c_str()) == 0 || errno == ENOENT) {
+        syncFolder(folderOf(place));
+        return true;
     }
-    std::string copy;
-    int error = 0;
-    for (const std::string& place : inPlaceCopies(target)) {
+    const int error = errno;
+    FileDescriptor copy(::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (copy) {
+        struct stat st {};
+        if (::fstat(copy.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::ftruncate(copy.get(), 0) == 0) {
+            ::fsync(copy.get());
+        }
+    }
+    reports.push_back("could not remove " + shownName(place, target) + ", the copy an earlier save kept (" +
+                      errorText(error) + ")");
+    return false;
+}
+
+// Writes the old text back over the file, from its start, and cuts it to
+// that length.
+bool putBack(int fd, const std::string& text) {
+    const std::size_t half = text.size() / 2;
+    if (!ofWriteAll(fd, text.data(), half, 0)) return false;
+    settingsStep("restore half done");
+    if (!ofWriteAll(fd, text.data() + half, text.size() - half, static_cast<off_t>(half))) return false;
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return false;
+    settingsStep("restore written");
+    if (::fsync(fd) != 0) return false;
+    settingsStep("restore synced");
+    return true;
+}
+
+// Keeps what a cut-short save left in the file under a free name,
+// "<name>.broken", ".broken.1", ... beside the file, else in the state
+// folder. Answers the name, or empty with `reason` set.
+std::string keepTornText(const std::string& target, const std::string& bytes, mode_t mode, std::string& reason) {
+    std::vector<std::string> bases{target + kKeptSuffix};
+    std::string noState;
+    const std::string state = stateFolder(noState);
+    if (!state.empty()) bases.push_back(state + "/" + stateName(target) + kKeptSuffix);
+    std::vector<std::string> failures;
+    for (const std::string& base : bases) {
+        const bool beside = base == bases.front();
+        const std::string where = beside ? "beside it" : "in " + state;
+        if (!beside && !makeFolders(state)) {
+            failures.push_back(where + ": " + errorText(errno));
+            continue;
+        }
+        std::string kept;
+        int fd = -1;
+        for (int number = 0; number < 1000 && fd < 0; ++number) {
+            kept = base + (number ? "." + std::to_string(number) : std::string());
+            fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, (mode & 0777) | 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        FileDescriptor out(fd);
+        if (!out) {
+            failures.push_back(where + ": " + errorText(errno));
+            continue;
+        }
+        bool ok = ofWriteAll(out.get(), bytes.data(), bytes.size(), 0) && ::fsync(out.get()) == 0;
+        int error = errno;
+        if (!out.close() && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) {
+            ::unlink(kept.c_str());
+            failures.push_back(where + ": " + errorText(error));
+            continue;
+        }
+        syncFolder(folderOf(kept));
+        return kept;
+    }
+    if (!noState.empty()) failures.push_back(noState);
+    reason.clear();
+    for (const std::string& failure : failures) reason += (reason.empty() ? "" : "; ") + failure;
+    return std::string();
+}
+
+struct KeptCopy {
+    std::string place;  // empty when no place took it
+    std::string oldText;
+};
+
+// A synced copy of the file's text and of the text about to be written, at
+// the first place that takes it. The copy is written under a temporary name
+// and renamed, so a copy that exists is whole. A place that holds a copy an
+// earlier save left (one that could not be removed, or is not this user's)
+// is passed over. `reason` says why each place failed.
+KeptCopy keepInPlaceCopy(const std::string& target, const std::string& newText, std::string& reason) {
+    static std::atomic<unsigned> counter{0};
+    KeptCopy kept;
+    FileDescriptor in(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    bool tooLarge = false;
+    if (!in || !readUpTo(in.get(), kSettingsMaxBytes, kept.oldText, tooLarge)) {
+        reason = errorText(errno);
+        return kept;
+    }
+    if (tooLarge) {
+        reason = "it is larger than " + std::to_string(kSettingsMaxBytes) + " bytes";
+        return kept;
+    }
+    SettingsSaveCopy copy;
+    if (!identifySavedFile(target, copy)) {
+        reason = errorText(errno);
+        return kept;
+    }
+    copy.oldText = kept.oldText;
+    copy.newText = newText;
+    const std::string bytes = settingsSaveCopyBytes(copy);
+
+    std::vector<std::string> failures;
+    std::string noState;
+    for (const std::string& place : copyPlaces(target, &noState)) {
         const std::string folder = folderOf(place);
-        if (place != target + kCopySuffix && !makeFolders(folder)) {
-            if (!error) error = errno;
+        const bool beside = place == target + kCopySuffix;
+        const std::string where = beside ? "beside it" : "in " + folder;
+        if (!beside && !makeFolders(folder)) {
+            failures.push_back(where + ": " + errorText(errno));
+            continue;
+        }
+        struct stat there {};
+        if (::lstat(place.c_str(), &there) == 0) {
+            failures.push_back(where + ": " + nameOf(place) + ", which an earlier save left, is in the way");
             continue;
         }
         const std::string temp = place + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            // The place beside the file says best why none was found.
-            if (!error) error = errno;
+        FileDescriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!out) {
+            failures.push_back(where + ": " + errorText(errno));
             continue;
         }
-        bool ok = ::lseek(in, 0, SEEK_SET) == 0 && copyBytes(in, out);
+        bool ok = ofWriteAll(out.get(), bytes.data(), bytes.size(), 0) && ::fsync(out.get()) == 0;
         int failure = errno;
-        if (::close(out) != 0 && ok) {
+        if (!out.close() && ok) {
             failure = errno;
             ok = false;
         }
+        if (ok) settingsStep("copy written");
         if (ok && ::rename(temp.c_str(), place.c_str()) != 0) {
             failure = errno;
             ok = false;
         }
-        if (!ok && !error) error = failure;
         if (!ok) {
             ::unlink(temp.c_str());
+            failures.push_back(where + ": " + errorText(failure));
             continue;
         }
         syncFolder(folder);
-        copy = place;
-        break;
+        settingsStep("copy renamed");
+        kept.place = place;
+        return kept;
     }
-    ::close(in);
-    if (copy.empty()) reason = errorText(error ? error : ENOENT);
-    return copy;
+    if (!noState.empty()) failures.push_back(noState);
+    reason.clear();
+    for (const std::string& failure : failures) reason += (reason.empty() ? "" : "; ") + failure;
+    return kept;
 }
 
-// Overwrites the file's bytes and then cuts it to the new length. The old
-// text is first copied aside and the copy removed only once the new text is
-// on disk, so a save cut short at any moment can be undone by the next load
-// (restoreInterruptedSave). Room for the new text is claimed first, so a
-// full disk fails before anything of the old text is touched.
-SettingsWriteResult writeInPlace(const std::string& target, const std::string& bytes) {
-    SettingsWriteResult result;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
+// Overwrites the file's bytes and then cuts it to the new length. Both
+// texts are first copied aside and the copy removed only once the new text
+// is on disk, so a save cut short at any moment can be undone by the next
+// load (restoreInterruptedSave). Room for the new text is claimed first, so
+// a full disk fails before anything of the old text is touched.
+void writeInPlace(const std::string& target, const std::string& bytes, SettingsWriteResult& result) {
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd) {
         result.reason = errorText(errno);
-        return result;
+        return;
     }
     std::string why;
-    const std::string copy = keepInPlaceCopy(target, why);
-    if (copy.empty()) {
-        ::close(fd);
+    const KeptCopy copy = keepInPlaceCopy(target, bytes, why);
+    if (copy.place.empty()) {
         result.reason = "no copy of it could be kept while it is written in place (" + why + ")";
-        return result;
+        return;
     }
     bool ok = true;
     if (!bytes.empty()) {
-        const int claim = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        const int claim = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()));
         if (claim != 0 && claim != EOPNOTSUPP && claim != EINVAL) {
             errno = claim;
             ok = false;
         }
     }
-    if (ok) ok = ofWriteAll(fd, bytes.data(), bytes.size(), 0);
-    if (ok) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-    if (ok) ok = ::fsync(fd) == 0;
+    const std::size_t half = bytes.size() / 2;
+    if (ok) ok = ofWriteAll(fd.get(), bytes.data(), half, 0);
+    if (ok) settingsStep("file partly written");
+    if (ok) ok = ofWriteAll(fd.get(), bytes.data() + half, bytes.size() - half, static_cast<off_t>(half));
+    if (ok) settingsStep("file written");
+    if (ok) ok = ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0;
+    if (ok) settingsStep("cut to length");
+    if (ok) ok = ::fsync(fd.get()) == 0;
+    if (ok) settingsStep("synced");
     const int error = errno;
-    if (::close(fd) != 0 && ok) {
+    if (!fd.close() && ok) {
         ok = false;
     } else {
         errno = error;
     }
     if (!ok) {
         // Part of the new text may stand in the file: put the old one back.
+        // Should that fail too, the copy stays for the next start.
         result.reason = errorText(errno);
-        std::string ignored;
-        restoreInterruptedSave(target, ignored);
-        return result;
+        FileDescriptor back(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        if (back && putBack(back.get(), copy.oldText) && back.close()) {
+            removeCopy(copy.place, target, result.restore.reports);
+        }
+        return;
     }
-    ::unlink(copy.c_str());
-    syncFolder(folderOf(copy));
+    if (removeCopy(copy.place, target, result.restore.reports)) settingsStep("copy removed");
     result.written = true;
-    return result;
 }
 
 // Gives the new file every extended attribute of the old one, the access
@@ -291,12 +475,14 @@ Replace writeByRename(const std::string& target, const std::string& bytes, const
         reason = errorText(code);
         return Replace::Failed;
     }
+    settingsStep("new file written");
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
         reason = errorText(code);
         return Replace::Failed;
     }
+    settingsStep("new file renamed");
     syncFolder(folder);
     return Replace::Done;
 }
@@ -321,35 +507,120 @@ std::string settingsLinkTarget(const std::string& path, std::string& reason) {
     return std::string();
 }
 
-std::string restoreInterruptedSave(const std::string& target, std::string& reason) {
-    for (const std::string& copy : inPlaceCopies(target)) {
+SettingsRestoreResult restoreInterruptedSave(const std::string& target) {
+    SettingsRestoreResult result;
+    auto report = [&](const std::string& line) { result.reports.push_back(line); };
+    struct stat file {};
+    const bool exists = ::stat(target.c_str(), &file) == 0 && S_ISREG(file.st_mode);
+    // The file's bytes, read once a copy needs them; `fileTooLarge` when
+    // no cut-short save can have left that many.
+    std::string fileBytes;
+    bool fileRead = false;
+    bool fileTooLarge = false;
+    int fileError = 0;
+    auto readFile = [&] {
+        if (fileRead) return fileError == 0;
+        fileRead = true;
+        FileDescriptor in(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!in || !readUpTo(in.get(), kSettingsMaxBytes, fileBytes, fileTooLarge)) fileError = errno;
+        return fileError == 0;
+    };
+    const std::size_t maxCopy = settingsSaveCopyMaxBytes();
+    for (const std::string& place : copyPlaces(target)) {
+        const std::string shown = shownName(place, target);
+        const std::string leftAsItIs = "left " + shown + " as it is and did not put it back: ";
         struct stat st {};
-        if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const int in = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            reason = errorText(errno);
-            return std::string();
+        if (::lstat(place.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) {
+                report("could not look at " + shown + " (" + errorText(errno) + ")");
+            }
+            continue;
         }
-        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (out < 0) {
-            reason = errorText(errno);
-            ::close(in);
-            return std::string();
+        // Only a copy that this user's save made, and nobody can have
+        // changed through another name, may ever go into the file.
+        if (!S_ISREG(st.st_mode)) {
+            report(leftAsItIs + "it is not a regular file");
+            continue;
         }
-        bool ok = copyBytes(in, out);
-        const int error = errno;
-        ::close(in);
-        if (::close(out) != 0) ok = false;
-        if (!ok) {
-            // The copy stays for the next try.
-            reason = errorText(error);
-            return std::string();
+        if (st.st_uid != ::geteuid()) {
+            report(leftAsItIs + "it belongs to another user");
+            continue;
         }
-        ::unlink(copy.c_str());
-        syncFolder(folderOf(copy));
-        return copy;
+        if (st.st_nlink != 1) {
+            report(leftAsItIs + "it has other links");
+            continue;
+        }
+        if (static_cast<unsigned long long>(st.st_size) > maxCopy) {
+            report(leftAsItIs + "it is larger than " + std::to_string(maxCopy) + " bytes");
+            continue;
+        }
+        if (st.st_size == 0) {
+            // Emptied by a start that could not remove it: spent.
+            removeCopy(place, target, result.reports);
+            continue;
+        }
+        FileDescriptor in(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (!in || ::fstat(in.get(), &opened) != 0) {
+            report("could not read " + shown + " (" + errorText(errno) + ")");
+            continue;
+        }
+        std::string bytes;
+        bool tooLarge = false;
+        SettingsSaveCopy copy;
+        if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino || !readUpTo(in.get(), maxCopy, bytes, tooLarge) ||
+            tooLarge || !parseSettingsSaveCopy(bytes, copy)) {
+            report(leftAsItIs + "it is not a whole copy as this program makes them");
+            continue;
+        }
+        if (!exists) {
+            report(leftAsItIs + "the file was removed since the copy was made");
+            continue;
+        }
+        if (!isSavedFile(copy, target)) {
+            report(leftAsItIs + "the file was replaced since the copy was made");
+            continue;
+        }
+        if (!readFile()) {
+            report("could not read the file to compare it with " + shown + " (" + errorText(fileError) + ")");
+            continue;
+        }
+        switch (fileTooLarge ? SavedFileState::Other : judgeSavedFile(copy, fileBytes)) {
+            case SavedFileState::OldText:
+            case SavedFileState::NewText:
+                removeCopy(place, target, result.reports);
+                continue;
+            case SavedFileState::Other:
+                report(leftAsItIs + "the file was changed since the copy was made");
+                continue;
+            case SavedFileState::Torn:
+                break;
+        }
+        std::string why;
+        const std::string kept = keepTornText(target, fileBytes, file.st_mode, why);
+        if (kept.empty()) {
+            result.tornLeft = true;
+            report("a save was cut short, and the text it was replacing was not put back from " + shown +
+                   ", since what it had written could not be kept first (" + why + ")");
+            continue;
+        }
+        settingsStep("torn text kept aside");
+        FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!out || !putBack(out.get(), copy.oldText) || !out.close()) {
+            result.tornLeft = true;
+            report("a save was cut short, and the text it was replacing could not be put back from " + shown + " (" +
+                   errorText(errno) + "); what it had written is kept as " + shownName(kept, target));
+            continue;
+        }
+        fileBytes = copy.oldText;
+        result.restoredFrom = place;
+        result.keptAs = kept;
+        result.tornLeft = false;
+        report("a save was cut short; put back the text it was replacing from " + shown +
+               ", and kept what it had written as " + shownName(kept, target));
+        if (removeCopy(place, target, result.reports)) settingsStep("restore copy removed");
     }
-    return std::string();
+    return result;
 }
 
 SettingsWriteResult writeSettingsFile(const std::string& path, const std::string& bytes,
@@ -358,6 +629,14 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
     const std::string target = settingsLinkTarget(path, result.reason);
     if (target.empty()) return result;
     const std::string folder = folderOf(target);
+
+    // Another process's save or restore of this file ends before this one
+    // begins, and none begins before this one ends.
+    const SettingsFileLock lock(target);
+    if (lock.busy()) {
+        result.reason = SettingsFileLock::busyReason();
+        return result;
+    }
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -380,6 +659,13 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
             result.reason = errorText(errno);
             return result;
         }
+        // A save cut short since this process loaded the file is put right
+        // first, so that its copy is never taken for this save's old text.
+        result.restore = restoreInterruptedSave(target);
+        if (result.restore.tornLeft) {
+            result.reason = "a save that was cut short left it torn, and what it was replacing could not be put back";
+            return result;
+        }
     } else if (target == path && !makeFolders(folder)) {
         // Folders are only made for the settings file's own path, never for
         // wherever a link points.
@@ -390,9 +676,12 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
     if (exists && beforeReplace && !beforeReplace(result.reason)) return result;
 
     removeLeftovers(folder, nameOf(target));
-    for (const std::string& copy : inPlaceCopies(target)) removeLeftovers(folderOf(copy), nameOf(copy));
+    for (const std::string& copy : copyPlaces(target)) removeLeftovers(folderOf(copy), nameOf(copy));
 
-    if (exists && old.st_nlink > 1) return writeInPlace(target, bytes);
+    if (exists && old.st_nlink > 1) {
+        writeInPlace(target, bytes, result);
+        return result;
+    }
     switch (writeByRename(target, bytes, exists ? &old : nullptr, target != path, result.reason)) {
         case Replace::Done:
             result.written = true;
@@ -402,7 +691,8 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
         case Replace::UseInPlace:
             break;
     }
-    return writeInPlace(target, bytes);
+    writeInPlace(target, bytes, result);
+    return result;
 }
 
 std::string keepUnreadableSettingsFile(const std::string& path, std::string& reason) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The settings file on disk, written so that the operator's file keeps what
 // they gave it: its permissions, owner and group, its hard links, and the
@@ -15,14 +16,28 @@
 // something: it has further hard links, its owner, group or an attribute
 // cannot be given to a new file, or the folder takes no new file while the
 // file itself is writable. An in-place save first keeps a synced copy of the
-// old text ("<name>.saving" beside the file, or in the user's state folder
-// when the folder takes no new file; with neither it writes nothing) and
-// removes it once the new text is on disk; restoreInterruptedSave puts a
-// copy that is still there back. Temporary files that an earlier save of
-// this program left behind (it was killed) are removed.
+// old and the new text ("<name>.saving" beside the file, or in the user's
+// state folder when the folder takes no new file; with neither it writes
+// nothing) and removes it once the new text is on disk. Temporary files that
+// an earlier save of this program left behind (it was killed) are removed.
+//
+// Saves, and restores of a save that was cut short, hold the file's lock
+// (SettingsFileLock), so two processes never write one file or its copy at
+// once.
+
+// What a save or a load found of a save that was cut short, and did about
+// it. Each report reads after "settings file <name>: ".
+struct SettingsRestoreResult {
+    std::string restoredFrom;  // the copy whose old text was put back
+    std::string keptAs;        // where what the cut-short save had left in the file was kept
+    bool tornLeft = false;     // the file stays as the cut-short save left it
+    std::vector<std::string> reports;
+};
+
 struct SettingsWriteResult {
     bool written = false;
     std::string reason;  // why nothing was written, as the system words it
+    SettingsRestoreResult restore;
 };
 
 // `beforeReplace` runs once it is settled that an existing file will be
@@ -30,11 +45,17 @@ struct SettingsWriteResult {
 SettingsWriteResult writeSettingsFile(const std::string& path, const std::string& bytes,
                                       const std::function<bool(std::string& reason)>& beforeReplace = nullptr);
 
-// Puts back the text that an in-place save of `target` (links followed) was
-// overwriting when it was cut short, from the copy it kept, and removes the
-// copy. Answers where the copy was; empty when there was none, or, with
-// `reason` set, when it could not be put back (it stays for the next try).
-std::string restoreInterruptedSave(const std::string& target, std::string& reason);
+// Puts right what an in-place save of `target` (links followed) left when it
+// was cut short; the caller holds the file's lock. A copy is put back only
+// when the file is still the one the save wrote (same device and inode) and
+// holds a mix of the two texts that save wrote between: the torn text is
+// kept aside first ("<name>.broken", ".broken.1", ... beside the file, or in
+// the state folder). A file that holds the old or the new text whole wins and
+// the copy goes. Anything else stays as it is and is reported: a copy that
+// is not a regular file of the user's own with no other link, is larger than
+// two texts at the size limit, is in another form, or belongs to a file that
+// was changed, replaced or removed since.
+SettingsRestoreResult restoreInterruptedSave(const std::string& target);
 
 // The file a path finally names once symbolic links are followed (the path
 // itself when it is no link); empty, with `reason` set, for a link loop.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ofBaseSerializer.h"
 
@@ -19,7 +20,8 @@ public:
     virtual std::string saveProblem() const { return "the file could not be written"; }
     // Where the last save kept a file it replaced; empty when it kept none.
     virtual std::string keptAs() const { return {}; }
-    // Where the last load put back the text that an interrupted save was
-    // replacing; empty when it put nothing back.
-    virtual std::string restoredFrom() const { return {}; }
+    // What the last load, or the last save, found of a save that was cut
+    // short and did about it (a text put back, a copy left as it is), one
+    // line each, to follow "settings file <name>: ".
+    virtual std::vector<std::string> interruptedSaveReports() const { return {}; }
 };

@@ -42,10 +42,9 @@ public:
     // Where the last save kept a file that it replaced although it could not
     // be read; empty when it kept nothing.
     std::string keptAs() const override { return keptAs_; }
-    // Where the last load found the copy that an interrupted in-place save
-    // kept of the text it was overwriting, and put it back from; empty when
-    // there was none.
-    std::string restoredFrom() const override { return restoredFrom_; }
+    // What the last load or save found of an in-place save that was cut
+    // short, and did about it.
+    std::vector<std::string> interruptedSaveReports() const override { return interruptedSaveReports_; }
 
     // Navigation and value writes.
     bool addChild(const std::string& name);
@@ -90,7 +89,7 @@ private:
     std::string loadProblem_;
     std::string saveProblem_;
     std::string keptAs_;
-    std::string restoredFrom_;
+    std::vector<std::string> interruptedSaveReports_;
     // The file (links followed) whose last load failed although it exists:
     // a save must keep it before replacing it.
     std::string unreadableFile_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include <Poco/DOM/Attr.h>
@@ -23,6 +24,7 @@
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "SettingsFileLock.h"
 #include "SettingsFileWrite.h"
 #include "SettingsTextLimits.h"
 #include "ofXml.h"
@@ -242,7 +244,7 @@ ReadResult readSettingsText(const std::string& path, std::string& text, std::str
 
 bool ofXml::load(const std::string& path) {
     loadProblem_.clear();
-    restoredFrom_.clear();
+    interruptedSaveReports_.clear();
     ofFile file(path, ofFile::Reference, true);
     std::string why;
     const std::string target = settingsLinkTarget(file.path(), why);
@@ -251,12 +253,17 @@ bool ofXml::load(const std::string& path) {
         ofLogError(kModule) << "couldn't load, \"" << file.getFileName() << "\" not found";
         return false;
     }
+    // Another process's save of the file waits while it is put right and
+    // read, so the text read is never one half written.
+    std::optional<SettingsFileLock> lock;
     if (!target.empty()) {
-        std::string restoreProblem;
-        restoredFrom_ = restoreInterruptedSave(target, restoreProblem);
-        if (!restoreProblem.empty()) {
-            ofLogError(kModule) << "couldn't put back the text an interrupted save was replacing in \""
-                                << file.getFileName() << "\": " << restoreProblem;
+        lock.emplace(target);
+        if (lock->busy()) {
+            why = SettingsFileLock::busyReason();
+        } else {
+            const SettingsRestoreResult restore = restoreInterruptedSave(target);
+            interruptedSaveReports_ = restore.reports;
+            if (restore.tornLeft) why = "a save was cut short and left it torn";
         }
     }
     // A file that exists but cannot be read or parsed is not logged here:
@@ -368,6 +375,7 @@ std::string ofXml::toString() const {
 bool ofXml::save(const std::string& path) {
     saveProblem_.clear();
     keptAs_.clear();
+    interruptedSaveReports_.clear();
     std::string text;
     if (!writeDocument(text, saveProblem_)) return false;
     const std::string resolved = ofToDataPath(path);
@@ -386,6 +394,7 @@ bool ofXml::save(const std::string& path) {
         return true;
     };
     const SettingsWriteResult result = writeSettingsFile(resolved, text, keepUnreadable);
+    interruptedSaveReports_ = result.restore.reports;
     if (!result.written) {
         saveProblem_ = result.reason;
         return false;

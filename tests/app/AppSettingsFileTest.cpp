@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "LogCapture.h"
+#include "SettingsSaveCopy.h"
 #include "TempBundle.h"
 #include "ofApp.h"
 #include "ofAppTestDriver.h"
@@ -74,7 +75,10 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         std::string saveFailure;  // why the exit save wrote nothing
         std::string loadedName;
         std::string after;        // the file afterwards ("" when no file is expected)
-        bool restored = false;    // start-up put back what an interrupted save was replacing
+        // What start-up says of a save cut short, after "settings file <name>: ".
+        std::string interrupted = "";
+        bool copyStays = false;   // the copy is left as it is (and said so again at exit)
+        std::string torn = "";    // kept aside by the start (as settings.xml.broken)
     };
     const std::string deepBehindInstruction =
         "<!DOCTYPE group [<?a [ ?>]>\n<group>\n\t" + repeat("<Name>", 50000) + repeat("</Name>", 50000) + "\n</group>\n";
@@ -84,6 +88,18 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
     }
     const std::string entitiesBetweenInstructions =
         "<!DOCTYPE group [<?x ' ?>" + entities + "<?x ' ?>]>\n<group>\n\t<Name>&g;</Name>\n</group>\n";
+    // A save in place from "Bob" to "Alice", cut short after 17 bytes, and
+    // the copy it kept.
+    const std::string bob = "<group>\n\t<Name>Bob</Name>\n</group>\n";
+    const std::string alice = "<group>\n\t<Name>Alice</Name>\n</group>\n";
+    const std::string torn = alice.substr(0, 17) + bob.substr(17) + std::string(alice.size() - bob.size(), '\0');
+    auto copyBobToAlice = [&](const TempBundle& b) {
+        SettingsSaveCopy copy;
+        ASSERT_TRUE(identifySavedFile(b.dataFile("settings.xml"), copy));
+        copy.oldText = bob;
+        copy.newText = alice;
+        TempBundle::writeFile(b.dataFile("settings.xml.saving"), settingsSaveCopyBytes(copy));
+    };
     const Case cases[] = {
         {"raw ampersand", ampersand, nullptr, "Invalid token in line 2 column 14", "settings.xml.broken", "",
          "Orvek Manstrel", kFresh},
@@ -126,11 +142,22 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
              fs::create_symlink("settings.xml", b.dataFile("loop.xml"));
          },
          "Too many levels of symbolic links", "", "Too many levels of symbolic links", "Orvek Manstrel", ""},
-        {"save cut short while writing in place", "<group>\n\t<Name>Bo",
-         [](const TempBundle& b) {
-             TempBundle::writeFile(b.dataFile("settings.xml.saving"), "<group>\n\t<Name>Bob</Name>\n</group>\n");
+        // Torn as it stands, the file would read as "Alb".
+        {"save cut short while writing in place", torn, copyBobToAlice, "", "", "", "Bob", "",
+         "a save was cut short; put back the text it was replacing from settings.xml.saving, and kept what it had "
+         "written as settings.xml.broken",
+         false, torn},
+        {"file fixed by hand beside an older copy", "<group>\n\t<Name>Fixed</Name>\n</group>\n", copyBobToAlice, "",
+         "", "", "Fixed", "",
+         "left settings.xml.saving as it is and did not put it back: the file was changed since the copy was made",
+         true},
+        {"copy that another user left", torn,
+         [&](const TempBundle& b) {
+             copyBobToAlice(b);
+             ASSERT_EQ(::chown(b.dataFile("settings.xml.saving").c_str(), 65534, 65534), 0);
          },
-         "", "", "", "Bob", "", true},
+         "", "", "", "Alb", "", "left settings.xml.saving as it is and did not put it back: it belongs to another user",
+         true},
         {"carriage return reference in the value", "<group>\n\t<Name>Bob&#13;</Name>\n</group>\n", nullptr, "", "",
          "", "Bob\r", ""},
         {"comment inside the value", "<group>\n\t<Name><!-- stage name -->Bob</Name>\n</group>\n", nullptr, "", "",
@@ -148,11 +175,14 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         const AppRun run = startAndQuit(bundle);
         EXPECT_EQ(run.name, c.loadedName);
 
+        if (std::string(c.name) == "copy that another user left" && ::geteuid() != 0) continue;
         std::vector<std::string> startLines;
-        if (c.restored) {
-            startLines.push_back("settings file " + shown +
-                                 ": a save was cut short; put back the text it was replacing from settings.xml.saving");
-            EXPECT_FALSE(fs::exists(shown + ".saving"));
+        if (!c.interrupted.empty()) {
+            startLines.push_back("settings file " + shown + ": " + c.interrupted);
+            EXPECT_EQ(fs::exists(shown + ".saving"), c.copyStays);
+        }
+        if (!c.torn.empty()) {
+            EXPECT_EQ(TempBundle::readFile(shown + ".broken"), c.torn);
         }
         if (!c.reason.empty()) {
             startLines.push_back("settings file " + shown + " could not be read (" + c.reason +
@@ -160,6 +190,7 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         }
         EXPECT_EQ(run.startLog, startLines);
         std::vector<std::string> exitLines;
+        if (c.copyStays) exitLines.push_back("settings file " + shown + ": " + c.interrupted);
         if (!c.keptAs.empty()) {
             exitLines.push_back("settings file " + shown + " could not be read (" + c.reason + "); kept it as " +
                                 c.keptAs);
