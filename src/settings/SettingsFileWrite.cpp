@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -203,6 +204,31 @@ bool removeCopy(const std::string& place, const std::string& target, std::vector
     reports.push_back("could not remove " + shownName(place, target) + ", the copy an earlier save kept (" +
                       errorText(error) + ")");
     return false;
+}
+
+// Moves the copy of a save whose file was changed since out of the way of
+// later saves, to a free name "<copy>.1", ".2", ... beside it. Answers the
+// name, or empty when it stays where it is.
+std::string setCopyAside(const std::string& place) {
+    for (int number = 1; number < 1000; ++number) {
+        const std::string aside = place + "." + std::to_string(number);
+        if (::renameat2(AT_FDCWD, place.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            syncFolder(folderOf(place));
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return std::string();
+        // A file system that cannot rename without replacing: a second
+        // name, then the first one goes.
+        if (::link(place.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
+        ::unlink(place.c_str());
+        syncFolder(folderOf(place));
+        return aside;
+    }
+    return std::string();
 }
 
 // Writes the old text back over the file, from its start, and cuts it to
@@ -573,12 +599,22 @@ SettingsRestoreResult restoreInterruptedSave(const std::string& target) {
             report(leftAsItIs + "it is not a whole copy as this program makes them");
             continue;
         }
+        // The file wins over a copy made before it was changed: the copy
+        // is kept under another name, out of the way of later saves.
+        auto setAside = [&](const std::string& since) {
+            const std::string aside = setCopyAside(place);
+            if (aside.empty()) {
+                report(leftAsItIs + since);
+            } else {
+                report("did not put back " + shown + ": " + since + "; kept the copy as " + shownName(aside, target));
+            }
+        };
         if (!exists) {
-            report(leftAsItIs + "the file was removed since the copy was made");
+            setAside("the file was removed since the copy was made");
             continue;
         }
         if (!isSavedFile(copy, target)) {
-            report(leftAsItIs + "the file was replaced since the copy was made");
+            setAside("the file was replaced since the copy was made");
             continue;
         }
         if (!readFile()) {
@@ -591,7 +627,7 @@ SettingsRestoreResult restoreInterruptedSave(const std::string& target) {
                 removeCopy(place, target, result.reports);
                 continue;
             case SavedFileState::Other:
-                report(leftAsItIs + "the file was changed since the copy was made");
+                setAside("the file was changed since the copy was made");
                 continue;
             case SavedFileState::Torn:
                 break;

@@ -51,10 +51,11 @@ SettingsWriteResult writeSettingsFile(const std::string& path, const std::string
 // holds a mix of the two texts that save wrote between: the torn text is
 // kept aside first ("<name>.broken", ".broken.1", ... beside the file, or in
 // the state folder). A file that holds the old or the new text whole wins and
-// the copy goes. Anything else stays as it is and is reported: a copy that
-// is not a regular file of the user's own with no other link, is larger than
-// two texts at the size limit, is in another form, or belongs to a file that
-// was changed, replaced or removed since.
+// the copy goes. The copy of a file changed, replaced or removed since is
+// kept as "<copy>.1" (".2", ...), out of the way of later saves. Anything
+// else stays as it is and is reported: a copy that is not a regular file of
+// the user's own with no other link, is larger than two texts at the size
+// limit, or is in another form.
 SettingsRestoreResult restoreInterruptedSave(const std::string& target);
 
 // The file a path finally names once symbolic links are followed (the path

@@ -250,6 +250,8 @@ bool ofXml::load(const std::string& path) {
     const std::string target = settingsLinkTarget(file.path(), why);
     // A link loop exists although nothing can be reached through it.
     if (!file.exists() && why.empty()) {
+        // A copy an in-place save left is never put back here, but said.
+        interruptedSaveReports_ = restoreInterruptedSave(target).reports;
         ofLogError(kModule) << "couldn't load, \"" << file.getFileName() << "\" not found";
         return false;
     }

@@ -149,8 +149,8 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
          false, torn},
         {"file fixed by hand beside an older copy", "<group>\n\t<Name>Fixed</Name>\n</group>\n", copyBobToAlice, "",
          "", "", "Fixed", "",
-         "left settings.xml.saving as it is and did not put it back: the file was changed since the copy was made",
-         true},
+         "did not put back settings.xml.saving: the file was changed since the copy was made; kept the copy as "
+         "settings.xml.saving.1"},
         {"copy that another user left", torn,
          [&](const TempBundle& b) {
              copyBobToAlice(b);

@@ -491,7 +491,9 @@ TEST(SettingsFileSafety, LeftoverCopyIsPutBackOnlyOverTheTornTextOfItsOwnSave) {
         {"emptied by a start that could not remove it", later, [](const std::string&) { return std::string(); },
          nullptr, "Alice", "", false},
         {"fixed by hand", hand, copyOf(earlier, later), nullptr, "Fixed by hand",
-         left + "the file was changed since the copy was made", true},
+         "did not put back settings.xml.saving: the file was changed since the copy was made; kept the copy as "
+         "settings.xml.saving.1",
+         false},
         {"replaced since, with the same torn bytes", tornText(earlier, later, 17), copyOf(earlier, later),
          [](const std::string& copy) {
              const std::string path = copy.substr(0, copy.size() - 7);
@@ -499,7 +501,16 @@ TEST(SettingsFileSafety, LeftoverCopyIsPutBackOnlyOverTheTornTextOfItsOwnSave) {
              fs::remove(path);
              TempBundle::writeFile(path, bytes);
          },
-         "Alb", left + "the file was replaced since the copy was made", true},
+         "Alb",
+         "did not put back settings.xml.saving: the file was replaced since the copy was made; kept the copy as "
+         "settings.xml.saving.1",
+         false},
+        // Removed to start afresh: the fresh file a save makes stays.
+        {"removed since", earlier, copyOf(earlier, later),
+         [](const std::string& copy) { fs::remove(copy.substr(0, copy.size() - 7)); }, "Orvek Manstrel",
+         "did not put back settings.xml.saving: the file was removed since the copy was made; kept the copy as "
+         "settings.xml.saving.1",
+         false},
         {"a settings text in the copy's place", tornText(earlier, later, 17),
          [&](const std::string&) { return earlier; }, nullptr, "Alb",
          left + "it is not a whole copy as this program makes them", true},
@@ -546,6 +557,12 @@ TEST(SettingsFileSafety, LeftoverCopyIsPutBackOnlyOverTheTornTextOfItsOwnSave) {
         EXPECT_EQ(panel.name.get(), c.loaded);
         EXPECT_EQ(joined(xml.interruptedSaveReports()), c.report);
         EXPECT_EQ(fs::exists(fs::symlink_status(copy)), c.copyStays);
+        if (c.report.find("kept the copy as") != std::string::npos) {
+            // Set aside whole, the earlier text in it.
+            SettingsSaveCopy aside;
+            EXPECT_TRUE(parseSettingsSaveCopy(TempBundle::readFile(copy + ".1"), aside));
+            EXPECT_EQ(aside.oldText, earlier);
+        }
         if (!c.kept.empty()) {
             EXPECT_EQ(TempBundle::readFile(path + ".broken"), c.kept);
         } else {
@@ -580,8 +597,21 @@ struct Child {
     int answer = -1;  // read end of what `work` answers
 };
 
+// Runs `work` as the program would: in its working folder, with the
+// bundle's state folder.
+std::string inProgram(const TempBundle& bundle, const std::function<std::string()>& work) {
+    ::setenv("XDG_STATE_HOME", (bundle.root() + "/state").c_str(), 1);
+    std::string answer;
+    {
+        InProgramFolder folder(bundle);
+        answer = work();
+    }
+    ::unsetenv("XDG_STATE_HOME");
+    return answer;
+}
+
 // Runs `work` in a child process, as nobody when asked, in the program's
-// folder with the bundle's state folder, stopping itself where `plan` says.
+// folder, stopping itself where `plan` says.
 Child startChild(const TempBundle& bundle, bool asNobody, const StepPlan& plan,
                  const std::function<std::string()>& work) {
     int fds[2];
@@ -593,14 +623,12 @@ Child startChild(const TempBundle& bundle, bool asNobody, const StepPlan& plan,
                          ::setresuid(65534, 65534, 65534) != 0)) {
             ::_exit(1);
         }
-        ::setenv("XDG_STATE_HOME", (bundle.root() + "/state").c_str(), 1);
-        InProgramFolder inProgram(bundle);
         setSettingsStepHook([plan](const char* step) {
             if (plan.killAt == step) ::raise(SIGKILL);
             if (plan.stopAt == step) ::raise(SIGSTOP);
             if (plan.busy >= 0 && std::string(step) == "lock busy") (void)!::write(plan.busy, "b", 1);
         });
-        const std::string answer = work();
+        const std::string answer = inProgram(bundle, work);
         (void)!::write(fds[1], answer.data(), answer.size());
         ::_exit(0);
     }
@@ -617,12 +645,20 @@ Ending finish(const Child& child) {
     Ending ending;
     char block[4096];
     ssize_t n;
-    while ((n = ::read(child.answer, block, sizeof block)) > 0) ending.answer.append(block, static_cast<std::size_t>(n));
+    while ((n = ::read(child.answer, block, sizeof block)) > 0) {
+        ending.answer.append(block, static_cast<std::size_t>(n));
+    }
     ::close(child.answer);
     int status = 0;
     ::waitpid(child.pid, &status, 0);
     ending.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return ending;
+}
+
+// Runs `work` as the route's user: as nobody in a child process, as root
+// in this one.
+std::string asUser(const TempBundle& bundle, bool asNobody, const std::function<std::string()>& work) {
+    return asNobody ? finish(startChild(bundle, true, StepPlan{}, work)).answer : inProgram(bundle, work);
 }
 
 // Torn texts kept aside by restores, in the folder.
@@ -649,6 +685,19 @@ std::string settingsText(char letter, std::size_t size) {
     return xml.toString();
 }
 
+std::string saveAs(const std::string& text) {
+    ofXml xml;
+    if (!xml.loadFromBuffer(text)) return "unparsable";
+    return xml.save(InProgramFolder::settingsPath()) ? "saved" : xml.saveProblem();
+}
+
+std::string nextStart() {
+    LogCapture quiet;
+    ofXml next;
+    next.load(InProgramFolder::settingsPath());
+    return joined(next.interruptedSaveReports());
+}
+
 // The ways a save writes the file: by rename, and in place for a hard
 // link, a group the user is not in, and a folder that takes no new file
 // (its copy then in the state folder).
@@ -661,6 +710,8 @@ struct SaveRoute {
     bool inPlace;
     bool newShorter = false;  // the text being written is the shorter one
 };
+
+void PrintTo(const SaveRoute& route, std::ostream* out) { *out << route.name; }
 
 const SaveRoute kSaveRoutes[] = {
     {"new file and rename", false, false, 0, true, false},
@@ -689,18 +740,13 @@ void prepareRoute(const TempBundle& bundle, const SaveRoute& route, const std::s
     }
 }
 
-std::string saveAs(const std::string& text) {
-    ofXml xml;
-    if (!xml.loadFromBuffer(text)) return "unparsable";
-    return xml.save(InProgramFolder::settingsPath()) ? "saved" : xml.saveProblem();
-}
-
-std::string nextStart() {
-    LogCapture quiet;
-    ofXml next;
-    next.load(InProgramFolder::settingsPath());
-    return joined(next.interruptedSaveReports());
-}
+// One route per instance, so that the routes run side by side in shards.
+class SaveKilled : public ::testing::TestWithParam<SaveRoute> {
+protected:
+    void SetUp() override {
+        if (GetParam().asNobody && ::geteuid() != 0) GTEST_SKIP() << "needs root to drop to nobody";
+    }
+};
 
 }  // namespace
 
@@ -710,9 +756,9 @@ std::string nextStart() {
 // first is stopped in the middle waits for it, then finds and puts right
 // what the first left before it copies anything. After the next save only
 // the file and any torn texts kept aside are left.
-TEST(SettingsFileSafety, SaveKilledAtEveryStepLeavesAWholeFile) {
+TEST_P(SaveKilled, AtEveryStepLeavesAWholeFile) {
+    const SaveRoute& route = GetParam();
     struct Case {
-        const SaveRoute* route;
         std::string step;         // where the save stops
         int leaves;               // the text the file holds afterwards: 0 the old, 1 the new, 2 the second saver's
         int kept;                 // torn texts kept aside
@@ -721,43 +767,41 @@ TEST(SettingsFileSafety, SaveKilledAtEveryStepLeavesAWholeFile) {
         bool firstGoesOn = false;  // the first save goes on once the second waits, instead of being killed
     };
     std::vector<Case> cases;
-    for (const SaveRoute& route : kSaveRoutes) {
-        if (!route.inPlace) {
-            cases.push_back({&route, "new file written", 0, 0, "", ""});
-            cases.push_back({&route, "new file renamed", 1, 0, "", ""});
-            continue;
-        }
-        cases.push_back({&route, "copy written", 0, 0, "", ""});
-        cases.push_back({&route, "copy renamed", 0, 0, "", ""});
-        cases.push_back({&route, "file partly written", 0, 1, "", ""});
+    if (!route.inPlace) {
+        cases.push_back({"new file written", 0, 0, "", ""});
+        cases.push_back({"new file renamed", 1, 0, "", ""});
+    } else {
+        cases.push_back({"copy written", 0, 0, "", ""});
+        cases.push_back({"copy renamed", 0, 0, "", ""});
+        cases.push_back({"file partly written", 0, 1, "", ""});
         // All of a shorter text written leaves the old one's tail.
-        cases.push_back({&route, "file written", route.newShorter ? 0 : 1, route.newShorter ? 1 : 0, "", ""});
-        cases.push_back({&route, "cut to length", 1, 0, "", ""});
-        cases.push_back({&route, "synced", 1, 0, "", ""});
-        cases.push_back({&route, "copy removed", 1, 0, "", ""});
-        if (route.newShorter) continue;
-        // A restore that starts over keeps what it finds aside once more.
-        cases.push_back({&route, "file partly written", 0, 2, "torn text kept aside", ""});
-        cases.push_back({&route, "file partly written", 0, 2, "restore half done", ""});
-        cases.push_back({&route, "file partly written", 0, 1, "restore written", ""});
-        cases.push_back({&route, "file partly written", 0, 1, "restore synced", ""});
-        cases.push_back({&route, "file partly written", 0, 1, "restore copy removed", ""});
-        if (route.group == 100) continue;
-        cases.push_back({&route, "file partly written", 0, 1, "", "copy renamed"});
-        cases.push_back({&route, "file partly written", 0, 2, "", "file partly written"});
-        cases.push_back({&route, "file partly written", 2, 1, "", "end"});
-        cases.push_back({&route, "file partly written", 1, 1, "", "file partly written", true});
-        cases.push_back({&route, "copy renamed", 2, 0, "", "end", true});
+        cases.push_back({"file written", route.newShorter ? 0 : 1, route.newShorter ? 1 : 0, "", ""});
+        cases.push_back({"cut to length", 1, 0, "", ""});
+        cases.push_back({"synced", 1, 0, "", ""});
+        cases.push_back({"copy removed", 1, 0, "", ""});
     }
+    if (route.inPlace && !route.newShorter) {
+        // A restore that starts over keeps what it finds aside once more.
+        cases.push_back({"file partly written", 0, 2, "torn text kept aside", ""});
+        cases.push_back({"file partly written", 0, 2, "restore half done", ""});
+        cases.push_back({"file partly written", 0, 1, "restore written", ""});
+        cases.push_back({"file partly written", 0, 1, "restore synced", ""});
+        cases.push_back({"file partly written", 0, 1, "restore copy removed", ""});
+    }
+    if (route.inPlace && !route.newShorter && route.group != 100) {
+        cases.push_back({"file partly written", 0, 1, "", "copy renamed"});
+        cases.push_back({"file partly written", 0, 2, "", "file partly written"});
+        cases.push_back({"file partly written", 2, 1, "", "end"});
+        cases.push_back({"file partly written", 1, 1, "", "file partly written", true});
+        cases.push_back({"copy renamed", 2, 0, "", "end", true});
+    }
+    const std::string longer = settingsText('l', 30000);
+    const std::string shorter = settingsText('s', 20000);
+    const std::string texts[] = {route.newShorter ? longer : shorter, route.newShorter ? shorter : longer,
+                                 settingsText('t', 25000)};
     for (const Case& c : cases) {
-        const SaveRoute& route = *c.route;
-        SCOPED_TRACE(std::string(route.name) + ", " + c.step + (c.restoreStep.empty() ? "" : ", then " + c.restoreStep) +
+        SCOPED_TRACE(c.step + (c.restoreStep.empty() ? "" : ", then " + c.restoreStep) +
                      (c.second.empty() ? "" : ", second saver " + c.second) + (c.firstGoesOn ? ", first goes on" : ""));
-        if (route.asNobody && ::geteuid() != 0) continue;
-        const std::string longer = settingsText('l', 30000);
-        const std::string shorter = settingsText('s', 20000);
-        const std::string texts[] = {route.newShorter ? longer : shorter, route.newShorter ? shorter : longer,
-                                     settingsText('t', 25000)};
         TempBundle bundle(false);
         const std::string folder = bundle.dataDir();
         const std::string path = bundle.dataFile("settings.xml");
@@ -794,7 +838,7 @@ TEST(SettingsFileSafety, SaveKilledAtEveryStepLeavesAWholeFile) {
             ASSERT_TRUE(finish(startChild(bundle, route.asNobody, StepPlan{c.restoreStep, ""}, nextStart)).killed)
                 << "the restore never reached the step";
         }
-        finish(startChild(bundle, route.asNobody, StepPlan{}, nextStart));
+        asUser(bundle, route.asNobody, nextStart);
 
         const std::string now = TempBundle::readFile(path);
         const auto held = std::find(std::begin(texts), std::end(texts), now) - std::begin(texts);
@@ -804,8 +848,7 @@ TEST(SettingsFileSafety, SaveKilledAtEveryStepLeavesAWholeFile) {
         }
         EXPECT_EQ(keptCount(copies), c.kept);
         // The next save leaves nothing else behind.
-        EXPECT_EQ(finish(startChild(bundle, route.asNobody, StepPlan{}, [&] { return saveAs(texts[0]); })).answer,
-                  "saved");
+        EXPECT_EQ(asUser(bundle, route.asNobody, [&] { return saveAs(texts[0]); }), "saved");
         EXPECT_EQ(TempBundle::readFile(path), texts[0]);
         const std::vector<std::string> settled = route.hardLink ? std::vector<std::string>{"preset.xml", "settings.xml"}
                                                                 : std::vector<std::string>{"settings.xml"};
@@ -818,35 +861,46 @@ TEST(SettingsFileSafety, SaveKilledAtEveryStepLeavesAWholeFile) {
 
 // A few saves killed at random moments, as a net under the aimed kills
 // above: the next start finds the old or the new text.
-TEST(SettingsFileSafety, SaveKilledAtRandomMomentsLeavesAWholeFile) {
+TEST_P(SaveKilled, AtRandomMomentsLeavesAWholeFile) {
+    const SaveRoute& route = GetParam();
     std::mt19937 random(11);
-    for (const SaveRoute& route : kSaveRoutes) {
-        SCOPED_TRACE(route.name);
-        if (route.asNobody && ::geteuid() != 0) continue;
-        const std::string texts[] = {settingsText('f', 200000), settingsText('s', 220000)};
-        TempBundle bundle(false);
-        const std::string path = bundle.dataFile("settings.xml");
-        prepareRoute(bundle, route, texts[0]);
-        for (int kill = 0; kill < 6; ++kill) {
-            int ready[2];
-            ASSERT_EQ(::pipe(ready), 0);
-            const Child saver = startChild(bundle, route.asNobody, StepPlan{}, [&] {
-                (void)!::write(ready[1], "r", 1);
-                for (int k = 0;; ++k) saveAs(texts[k % 2]);
-                return std::string();
-            });
-            ::close(ready[1]);
-            char byte;
-            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-            ::close(ready[0]);
-            ::usleep(static_cast<useconds_t>(random() % 20000));
-            ::kill(saver.pid, SIGKILL);
-            finish(saver);
-            finish(startChild(bundle, route.asNobody, StepPlan{}, nextStart));
-            const std::string now = TempBundle::readFile(path);
-            ASSERT_TRUE(now == texts[0] || now == texts[1]) << "kill " << kill << ": " << now.size() << " bytes";
-            ASSERT_EQ(finish(startChild(bundle, route.asNobody, StepPlan{}, [&] { return saveAs(texts[0]); })).answer,
-                      "saved");
-        }
+    const std::string texts[] = {settingsText('f', 200000), settingsText('s', 220000)};
+    TempBundle bundle(false);
+    const std::string path = bundle.dataFile("settings.xml");
+    prepareRoute(bundle, route, texts[0]);
+    for (int kill = 0; kill < 6; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const Child saver = startChild(bundle, route.asNobody, StepPlan{}, [&] {
+            (void)!::write(ready[1], "r", 1);
+            for (int k = 0;; ++k) saveAs(texts[k % 2]);
+            return std::string();
+        });
+        ::close(ready[1]);
+        char byte;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(random() % 20000));
+        ::kill(saver.pid, SIGKILL);
+        finish(saver);
+        asUser(bundle, route.asNobody, nextStart);
+        const std::string now = TempBundle::readFile(path);
+        ASSERT_TRUE(now == texts[0] || now == texts[1]) << "kill " << kill << ": " << now.size() << " bytes";
+        ASSERT_EQ(asUser(bundle, route.asNobody, [&] { return saveAs(texts[0]); }), "saved");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SettingsFileSafety, SaveKilled, ::testing::ValuesIn(kSaveRoutes),
+                         [](const ::testing::TestParamInfo<SaveRoute>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char* at = info.param.name; *at; ++at) {
+                                 if (!std::isalnum(static_cast<unsigned char>(*at))) {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*at))) : *at;
+                                 upper = false;
+                             }
+                             return name;
+                         });
