@@ -102,9 +102,9 @@ struct ofVideoDecoder::Impl {
     std::string path;
     std::string error;
 
-    // Declared in the order they go: the format reads through the I/O
-    // context, which reads the descriptor.
-    Descriptor file;
+    // Each declared before what reads through it, so it goes after it: the
+    // format reads through the I/O context, which reads the descriptor.
+    Descriptor descriptor;
     IoPtr io;
     FormatPtr format;
     CodecPtr codec;
@@ -214,7 +214,7 @@ struct ofVideoDecoder::Impl {
     bool openFile() {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return fail("cannot open " + path + ": " + std::generic_category().message(errno));
-        file.reset(fd);
+        descriptor.reset(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0) return fail("cannot open " + path + ": " + std::generic_category().message(errno));
         const std::string refusal = notRegularReason(st.st_mode);
@@ -225,7 +225,8 @@ struct ofVideoDecoder::Impl {
     // A new I/O context at the file's start.
     bool rewindFile() {
         io.reset();
-        if (::lseek(file.get(), 0, SEEK_SET) < 0) return fail("cannot read " + path + ": " + std::generic_category().message(errno));
+        if (::lseek(descriptor.get(), 0, SEEK_SET) < 0)
+            return fail("cannot read " + path + ": " + std::generic_category().message(errno));
         auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
         if (!buffer) return fail("out of memory opening " + path);
         io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, this, &Impl::readFile, nullptr, &Impl::seekFile));
@@ -240,7 +241,7 @@ struct ofVideoDecoder::Impl {
         const Impl* self = static_cast<const Impl*>(opaque);
         if (self->cancel && self->cancel->load()) return AVERROR_EXIT;
         for (;;) {
-            const ssize_t n = ::read(self->file.get(), buffer, static_cast<std::size_t>(size));
+            const ssize_t n = ::read(self->descriptor.get(), buffer, static_cast<std::size_t>(size));
             if (n > 0) return static_cast<int>(n);
             if (n == 0) return AVERROR_EOF;
             if (errno != EINTR) return AVERROR(errno);
@@ -251,16 +252,16 @@ struct ofVideoDecoder::Impl {
         const Impl* self = static_cast<const Impl*>(opaque);
         if (whence & AVSEEK_SIZE) {
             struct stat st {};
-            return ::fstat(self->file.get(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+            return ::fstat(self->descriptor.get(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
         }
-        const off_t at = ::lseek(self->file.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        const off_t at = ::lseek(self->descriptor.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
         return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
     }
 
     void close() {
         closeStreams();
         io.reset();
-        file.reset();
+        descriptor.reset();
     }
 
     // Everything but the file itself.
