@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Where a saved caption layer goes: the folder and name picked in the last
@@ -23,3 +24,9 @@ struct NumberedOutputName {
 // own extension) gets the number before its extension, so every frame still
 // has a file of its own.
 NumberedOutputName numberedOutputName(std::string chosenName, int frameNumber);
+
+// Whether `fileName` is the name numberedOutputName gives `chosenName` for
+// some frame number (0 or more). With `keptBytes`, a name of exactly that
+// many bytes also counts when it is the start of such a name (a temporary
+// file keeps only that much of the name it stands for).
+bool isNumberedOutputName(const std::string& fileName, const std::string& chosenName, std::size_t keptBytes = 0);

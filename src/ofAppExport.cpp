@@ -6,6 +6,7 @@
 #include "RenderRecording.h"
 #include "RenderState.h"
 #include "ofApp.h"
+#include "ofFileWrite.h"
 #include "ofFolderOpener.h"
 
 // PNG export and sequence rendering.
@@ -51,6 +52,18 @@ void reportUnwrittenFrames(ofApp& app) {
     }
 }
 
+// A render killed in the middle of writing a frame leaves that frame's
+// temporary file in its folder; a render into the same place clears those
+// of processes that are gone.
+void removeRenderLeftovers(const ofFileDialogResult& chosen) {
+    const std::string folder = outputDirectory(chosen.getPath(), chosen.getName());
+    if (folder.empty()) return;
+    const std::string chosenName = chosen.getName();
+    ofRemoveLeftoverTemporaries(ofToDataPath(folder), [&](const std::string& name) {
+        return isNumberedOutputName(name, chosenName, ofWriteTempNameKeep);
+    });
+}
+
 }  // namespace
 
 void reportFrameExport(ofApp& app, const FrameExportResult& result) {
@@ -84,6 +97,7 @@ void ofApp::startRecording() {
         recordFrameSlider = 0;
         animationPhase = CAPTION_PHASE_IN;
         renderState.start();
+        removeRenderLeftovers(saveDialogResult);
         frameExport.prepare(captionFbo);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -21,6 +22,7 @@ TEST_P(NumberedOutputNameTest, BuildsTheFileNameAndTheExtensionItPrints) {
     const NumberedOutputName name = numberedOutputName(c.chosen, c.frame);
     EXPECT_EQ(name.fileName, c.fileName);
     EXPECT_EQ(name.ownExtension, c.ownExtension);
+    EXPECT_TRUE(isNumberedOutputName(c.fileName, c.chosen));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,6 +50,46 @@ TEST(NumberedOutputName, ShortNamesGetADifferentFileForEveryFrame) {
             names.insert(numberedOutputName(chosen, frame).fileName);
         }
         EXPECT_EQ(names.size(), 300u) << chosen;
+    }
+}
+
+// Which files a render may take for its own: the names of its frames, and,
+// where a temporary kept only the start of a long name, such a start.
+TEST(NumberedOutputName, OnlyTheChosenNamesFramesAreRecognised) {
+    const std::string longName = std::string(190, 'n') + ".png";  // 194 bytes, 198 with a number
+    struct Case {
+        std::string fileName;
+        std::string chosen;
+        std::size_t keptBytes;
+        bool recognised;
+    };
+    const Case cases[] = {
+        {"saved_image0006.png", "saved_image.png", 0, true},
+        {"saved_image10000.png", "saved_image.png", 0, true},
+        {"saved_image.png", "saved_image.png", 0, false},
+        {"saved_image006.png", "saved_image.png", 0, false},
+        {"saved_image00006.png", "saved_image.png", 0, false},
+        {"saved_image0006.png.bak", "saved_image.png", 0, false},
+        {"saved_image000a.png", "saved_image.png", 0, false},
+        {"other0006.png", "saved_image.png", 0, false},
+        {"xsaved_image0006.png", "saved_image.png", 0, false},
+        // The tail may itself start with digits.
+        {"a.b00001234", "a.b1234", 0, true},
+        {"a.b0001234", "a.b1234", 0, false},
+        // Cut to 200 bytes: inside the number, inside the tail, or not cut.
+        {longName.substr(0, 190) + "123456789" + "0", longName, 200, true},
+        {longName.substr(0, 190) + "0000.pn", longName, 200, false},
+        {std::string(192, 'n') + "00000.pn", std::string(192, 'n') + ".png", 200, false},
+        {std::string(193, 'n') + "0000.pn", std::string(193, 'n') + ".png", 200, true},
+        {std::string(193, 'n') + "0000.pn", std::string(193, 'n') + ".png", 0, false},
+        {std::string(193, 'n') + "0000.px", std::string(193, 'n') + ".png", 200, false},
+        {std::string(200, 'n'), std::string(210, 'n') + ".png", 200, true},
+        {std::string(199, 'n') + "x", std::string(210, 'n') + ".png", 200, false},
+        {std::string(196, 'n') + "0000", std::string(196, 'n') + ".png", 200, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isNumberedOutputName(c.fileName, c.chosen, c.keptBytes), c.recognised)
+            << c.fileName << " for " << c.chosen << " kept " << c.keptBytes;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -407,6 +409,69 @@ TEST_F(Render, QuittingMidRenderGivesTheTotalOfFramesNotWritten) {
     EXPECT_EQ(out.back(), "Bye");
     EXPECT_NE(std::find(app->messageLog.begin(), app->messageLog.end(), "could not write 4 frames"),
               app->messageLog.end());
+}
+
+// A render killed while writing a frame leaves that frame's temporary file;
+// the next render into the folder removes such files of processes that are
+// gone, and only those: a running process's, another name's, and whatever
+// is not a plain file of this user's stay.
+TEST_F(Render, StartRemovesTheTemporariesOfKilledRenders) {
+    const std::string folder = bundle.root() + "/seq";
+    fs::create_directories(folder);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string frame = folder + "/saved_image0006.png";
+    TempBundle::writeFile(frame, "a frame");
+    enum Kind { File, Link, Folder, Foreign, Linked };
+    struct Case {
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {".saved_image0006.png." + dead + "-6.tmp", File, true},
+        {".saved_image12345.png." + dead + "-0.tmp", File, true},
+        {".saved_image0006.png." + std::to_string(getppid()) + "-6.tmp", File, false},
+        {".saved_image0006.png." + std::to_string(getpid()) + "-6.tmp", File, false},
+        {".other0006.png." + dead + "-6.tmp", File, false},
+        {".saved_image.png." + dead + "-6.tmp", File, false},
+        {".saved_image0006.png." + dead + "-06.tmp", File, false},
+        {".saved_image0006.png." + dead + "-6.tmp.keep", File, false},
+        {"saved_image0006.png." + dead + "-6.tmp", File, false},
+        {".saved_image0007.png." + dead + "-7.tmp", Link, false},
+        {".saved_image0008.png." + dead + "-8.tmp", Folder, false},
+        {".saved_image0009.png." + dead + "-9.tmp", Foreign, geteuid() != 0},
+        {".saved_image0010.png." + dead + "-10.tmp", Linked, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        switch (c.kind) {
+            case File: TempBundle::writeFile(path, "part of a frame"); break;
+            case Link: fs::create_symlink(frame, path); break;
+            case Folder: fs::create_directory(path); break;
+            case Foreign:
+                TempBundle::writeFile(path, "part of a frame");
+                // Someone else's file only where this user can make one.
+                if (geteuid() == 0) {
+                    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                }
+                break;
+            case Linked:
+                TempBundle::writeFile(path, "part of a frame");
+                fs::create_hard_link(path, bundle.root() + "/kept elsewhere");
+                break;
+        }
+    }
+
+    startRenderCapturingOutput(folder, "saved_image.png");
+    testing::internal::GetCapturedStdout();
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder + "/" + c.name)), !c.removed) << c.name;
+    }
+    EXPECT_EQ(TempBundle::readFile(frame), "a frame");
 }
 
 // After a render, "Save PNG" writes 0000.png into the data folder, as with

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -146,21 +148,33 @@ TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
     TempBundle::writeFile(notVideo, "hello");
     const std::string notFont = media + "/notes.ttf";
     TempBundle::writeFile(notFont, "hello");
+    // A named pipe that nobody writes to, as itself and behind a link: the
+    // drop is refused before anything waits for a writer.
+    const std::string pipe = media + "/pipe.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string pipeLink = media + "/link.mov";
+    fs::create_symlink(pipe, pipeLink);
     struct Case {
         std::string path;
         std::string reason;
+        bool atOnce;  // said by the drop itself, not by a later frame
     };
     const std::vector<Case> cases{
         {liar, "loadImage(): couldn't load image from \"" + liar +
-                   "\": it is 30000 x 30000 pixels, more than the 16384 x 16384 that can be loaded"},
-        {notVideo, "couldn't load movie " + notVideo + ": "},
+                   "\": it is 30000 x 30000 pixels, more than the 16384 x 16384 that can be loaded", false},
+        {notVideo, "couldn't load movie " + notVideo + ": ", false},
+        {pipe, "couldn't load movie " + pipe + ": it is a named pipe, not a regular file", true},
+        {pipeLink, "couldn't load movie " + pipeLink + ": it is a named pipe, not a regular file", true},
         // Both caption fonts refuse it; the screen says so once.
-        {notFont, "load(): couldn't create a font from \"" + notFont + "\""},
+        {notFont, "load(): couldn't create a font from \"" + notFont + "\"", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::size_t from = app->messageLog.size();
         driver->drop({c.path});
+        if (c.atOnce) {
+            EXPECT_EQ(logSince(from).size(), 2u);
+        }
         // A movie opens on the player's thread; a later frame learns why not.
         for (int i = 0; i < 3000 && logSince(from).size() < 2; ++i) driver->frame(1);
         const std::vector<std::string> lines = logSince(from);

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -138,8 +140,10 @@ TEST_F(VideoFiles, DecodingThreadLoopsOnTheClockAndStopsWithoutLoop) {
         ASSERT_TRUE(decoder->open(file("h264.mp4")));
         ofVideoFrame first;
         ASSERT_TRUE(decoder->readFrame(first));
-        std::atomic<double> clock{0.0};
-        ofVideoDecodeThread thread(std::move(decoder), std::move(first), [&] { return clock.load(); }, looping);
+        // Owned by the clock function: the thread may outlive this scope.
+        auto now = std::make_shared<std::atomic<double>>(0.0);
+        std::atomic<double>& clock = *now;
+        ofVideoDecodeThread thread(std::move(decoder), std::move(first), [now] { return now->load(); }, looping);
 
         ofVideoFrame shown;
         ASSERT_TRUE(thread.takeDueFrame(0.0, shown));
@@ -199,24 +203,39 @@ TEST_F(VideoFiles, PlayerLoadsReportsSizeAndCloses) {
 }
 
 // The open runs on the player's thread; the update that learns it failed
-// says why, once, and unloads the player.
+// says why, once, and unloads the player. What is not a regular file (a
+// named pipe with no writer, or a link to one) is refused by the load
+// itself, before anything is opened, and by the decoder that is handed it
+// all the same (the file may change between the two): nothing waits for a
+// writer, and closing returns while there is none.
 TEST_F(VideoFiles, UnreadableFilesFailWithAnErrorAndNoCrash) {
     TempBundle::writeFile(file("notes.mov"), "this is not a movie");
+    ASSERT_EQ(mkfifo(file("pipe.mp4").c_str(), 0600), 0);
+    fs::create_symlink(file("pipe.mp4"), file("pipe-link.MP4"));
+    fs::create_directory(file("folder.mov"));
+    // A concatenation script that would have the pipe opened by its name.
+    TempBundle::writeFile(file("script.mp4"), "ffconcat version 1.0\nfile pipe.mp4\n");
     struct Case {
         const char* name;
         const char* why;
+        bool refusedByLoad;
     };
     const Case cases[] = {
-        {"missing.mp4", "cannot open"},
-        {"notes.mov", "cannot open"},
-        {"cut.mp4", "cannot open"},
-        {"huge.mov", "its pictures are 9000 x 4000 pixels, more than the 35651584 (8192 x 4352) a video may have"},
+        {"missing.mp4", "cannot open", false},
+        {"notes.mov", "cannot open", false},
+        {"cut.mp4", "cannot open", false},
+        {"huge.mov", "its pictures are 9000 x 4000 pixels, more than the 35651584 (8192 x 4352) a video may have", false},
+        {"pipe.mp4", "it is a named pipe, not a regular file", true},
+        {"pipe-link.MP4", "it is a named pipe, not a regular file", true},
+        {"folder.mov", "it is a folder, not a regular file", true},
+        {"script.mp4", "cannot open", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         ofVideoPlayer player;
-        player.load(file(c.name));
+        EXPECT_EQ(player.load(file(c.name)), !c.refusedByLoad);
+        EXPECT_EQ(log.lines().size(), c.refusedByLoad ? 1u : 0u);
         player.play();
         ASSERT_TRUE(waitFor([&] {
             player.update();
@@ -230,6 +249,13 @@ TEST_F(VideoFiles, UnreadableFilesFailWithAnErrorAndNoCrash) {
         EXPECT_EQ(log.lines()[0].message.rfind("couldn't load movie " + file(c.name) + ": ", 0), 0u)
             << log.lines()[0].message;
         EXPECT_NE(log.lines()[0].message.find(c.why), std::string::npos) << log.lines()[0].message;
+
+        ofVideoDecoder decoder;
+        EXPECT_FALSE(decoder.open(file(c.name)));
+        EXPECT_NE(decoder.error().find(c.why), std::string::npos) << decoder.error();
+        ofVideoDecodeThread thread(file(c.name), 0, [] { return 0.0; }, true);
+        ASSERT_TRUE(waitFor([&] { return thread.state() == ofVideoDecodeThread::State::Failed; }));
+        EXPECT_NE(thread.error().find(c.why), std::string::npos) << thread.error();
     }
     // A player that failed can still load a good movie.
     ofVideoPlayer player;
@@ -275,29 +301,38 @@ TEST_F(VideoFiles, PictureSizesAreHeldToTheLimits) {
     }
 }
 
-// Opening waits for the file to deliver; it does so on the player's
-// thread. A pipe that nobody writes to yet holds the open, and load
-// returns all the same.
-TEST_F(VideoFiles, LoadReturnsWhileTheMovieIsStillOpening) {
-    const std::string pipe = file("pipe.ts");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    TestClip streamable;
-    streamable.encoding = "-c:v libx264 -pix_fmt yuv420p -f mpegts";
-    ASSERT_TRUE(makeTestClip(file("stream.ts"), streamable));
-    const std::string bytes = TempBundle::readFile(file("stream.ts"));
-
-    ofVideoPlayer player;
-    EXPECT_TRUE(player.load(pipe));
-    player.play();
-    player.update();
-    EXPECT_TRUE(player.isLoaded());
-    EXPECT_EQ(player.getWidth(), 0.f);  // nothing read yet
-
-    std::thread writer([&] { TempBundle::writeFile(pipe, bytes); });
-    EXPECT_TRUE(waitFor([&] { return player.getWidth() == 160.f; }));
-    writer.join();
-    EXPECT_TRUE(player.isLoaded());
-    player.closeMovie();
+// A thread held where no request to stop reaches it (a file system that
+// does not answer, here its clock) is not waited for: closing returns, and
+// the thread ends on its own once let go, giving up all it used.
+TEST_F(VideoFiles, ClosingNeverWaitsForAHeldThread) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto thread = std::make_unique<ofVideoDecodeThread>(
+        file("h264.mp4"), 0,
+        [gate] {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->entered = true;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+            return 0.0;
+        },
+        true);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        return gate->entered;
+    }));
+    thread.reset();  // the thread is still inside the clock
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
+    EXPECT_TRUE(waitFor([&] { return gate.use_count() == 1; }));
 }
 
 // A file cut in half after its index still plays the pictures it holds,

@@ -1,11 +1,14 @@
 #include "ofFileWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -100,7 +103,60 @@ std::string replacedName(const std::string& path, struct stat& old, bool& exists
     return target;
 }
 
+// A number as std::to_string writes it.
+bool isPlainNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos &&
+           (text.size() == 1 || text[0] != '0');
+}
+
+// The file name and the writing process of a temporary named as
+// ofWriteFileWhole names them; false for any other name.
+bool parseTemporary(const std::string& entry, std::string& name, pid_t& pid) {
+    const std::string suffix = ".tmp";
+    if (entry.size() <= 1 + suffix.size() || entry[0] != '.' ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stem = entry.substr(1, entry.size() - 1 - suffix.size());
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    const std::string tag = stem.substr(dot + 1);
+    const std::size_t dash = tag.find('-');
+    if (dash == std::string::npos || !isPlainNumber(tag.substr(0, dash)) || !isPlainNumber(tag.substr(dash + 1)))
+        return false;
+    const long long id = std::strtoll(tag.c_str(), nullptr, 10);
+    if (id <= 0 || static_cast<long long>(static_cast<pid_t>(id)) != id) return false;
+    name = stem.substr(0, dot);
+    pid = static_cast<pid_t>(id);
+    return true;
+}
+
 }  // namespace
+
+void ofRemoveLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& isOwnName) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name;
+        pid_t pid = 0;
+        if (!parseTemporary(entry->d_name, name, pid) || pid == ::getpid() || !isOwnName(name)) continue;
+        // Only a process that is gone for certain: one that runs as someone
+        // else answers EPERM.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_nlink != 1)
+            continue;
+        leftovers.push_back(entry->d_name);
+    }
+    for (const std::string& leftover : leftovers) ::unlinkat(fd, leftover.c_str(), 0);
+    ::closedir(dir);
+}
 
 bool ofWriteFileWhole(const std::string& path, const void* data, std::size_t size, std::string& failure) {
     failure.clear();
@@ -111,7 +167,8 @@ bool ofWriteFileWhole(const std::string& path, const void* data, std::size_t siz
 
     // Hidden, and short enough for the longest name a folder takes.
     static std::atomic<unsigned> counter{0};
-    const std::string base = "." + nameOf(target).substr(0, 200) + "." + std::to_string(::getpid()) + "-";
+    const std::string base =
+        "." + nameOf(target).substr(0, ofWriteTempNameKeep) + "." + std::to_string(::getpid()) + "-";
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

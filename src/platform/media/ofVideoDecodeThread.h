@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -21,7 +22,9 @@
 // replaying the backlog.
 class ofVideoDecodeThread {
 public:
-    // Seconds on the playback clock now; called from the decoding thread.
+    // Seconds on the playback clock now; called from the decoding thread,
+    // possibly after this object is gone (see the destructor), so it must
+    // own what it reads.
     using Clock = std::function<double()>;
 
     // `first` is the picture already decoded from `decoder` (due at 0).
@@ -33,8 +36,12 @@ public:
     // state() tells when that is done and how it went.
     ofVideoDecodeThread(const std::string& path, int maxSide, Clock clock, bool looping,
                         std::size_t queueLength = 3);
-    // Stops the thread; an open or a read under way gives up at once.
+    // Stops the thread: an open or a read under way gives up at once. Waits
+    // for it at most `stopWait`; a thread held longer (a file system that
+    // does not answer, one long picture) is left to end on its own, with
+    // everything it uses.
     ~ofVideoDecodeThread();
+    static constexpr std::chrono::milliseconds stopWait{200};
 
     enum class State { Opening, Open, Failed };
     State state() const;
@@ -60,25 +67,9 @@ public:
     bool ended() const;
 
 private:
-    void open(const std::string& path, int maxSide);
-    void run(double firstEnd);
-
-    std::atomic<bool> cancel_{false};
-    std::unique_ptr<ofVideoDecoder> decoder_;
-    Clock clock_;
-    const std::size_t queueLength_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<ofVideoFrame> ready_;
-    std::vector<ofVideoFrame> spare_;
-    bool looping_;
-    bool stop_ = false;
-    bool ended_ = false;
-    bool broken_ = false;
-    State state_ = State::Open;
-    std::string error_;
-    int movieWidth_ = 0, movieHeight_ = 0, pictureWidth_ = 0, pictureHeight_ = 0;
-
+    // What the thread works with; it shares it, so a thread that outlives
+    // this object still has it.
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };

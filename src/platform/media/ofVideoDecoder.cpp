@@ -9,8 +9,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,17 +36,56 @@ struct PacketFreer {
 struct SwsFreer {
     void operator()(SwsContext* ctx) const { sws_freeContext(ctx); }
 };
+// Reading may have replaced the buffer, so it is freed through the context.
+struct IoFreer {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// Owns a file descriptor.
+class Descriptor {
+public:
+    Descriptor() = default;
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
+using IoPtr = std::unique_ptr<AVIOContext, IoFreer>;
+
+const int kIoBufferSize = 64 * 1024;
 
 std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof(text));
     return text;
+}
+
+// Empty for a regular file.
+std::string notRegularReason(mode_t mode) {
+    if (S_ISREG(mode)) return std::string();
+    const char* what = S_ISFIFO(mode)                    ? "a named pipe"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISDIR(mode)                  ? "a folder"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : nullptr;
+    return what ? std::string("it is ") + what + ", not a regular file" : "it is not a regular file";
 }
 
 std::int64_t frameDurationTicks(const AVFrame* frame) {
@@ -58,6 +102,10 @@ struct ofVideoDecoder::Impl {
     std::string path;
     std::string error;
 
+    // Each declared before what reads through it, so it goes after it: the
+    // format reads through the I/O context, which reads the descriptor.
+    Descriptor descriptor;
+    IoPtr io;
     FormatPtr format;
     CodecPtr codec;
     FramePtr picture;
@@ -81,6 +129,12 @@ struct ofVideoDecoder::Impl {
         (void)quiet;
         close();
         path = file;
+        return openFile() && openStreams();
+    }
+
+    // Opens the container and the video decoder on the file opened.
+    bool openStreams() {
+        const std::string& file = path;
         AVFormatContext* raw = avformat_alloc_context();
         if (!raw) return fail("out of memory opening " + file);
         if (cancel) {
@@ -88,6 +142,15 @@ struct ofVideoDecoder::Impl {
                 return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
             };
             raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
+        }
+        raw->pb = io.get();
+        // A playlist or a concatenation script would have the demuxer open
+        // the files it names by path, unchecked, where a named pipe waits
+        // for ever: only the dropped file's own bytes are read.
+        raw->protocol_whitelist = av_strdup("none");
+        if (!raw->protocol_whitelist) {
+            avformat_free_context(raw);
+            return fail("out of memory opening " + file);
         }
         int rc = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);  // frees raw on failure
         if (rc < 0) return fail("cannot open " + file + ": " + averror(rc));
@@ -143,7 +206,66 @@ struct ofVideoDecoder::Impl {
         return true;
     }
 
+    // Opens the movie's file for the demuxer to read. Only a regular file
+    // is read: a named pipe or a device could hold the player's thread for
+    // ever, however it is asked to stop. The descriptor is opened without
+    // waiting, so a pipe that took the file's place since the player looked
+    // is found here too, and the file read is the one that was looked at.
+    bool openFile() {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return fail("cannot open " + path + ": " + std::generic_category().message(errno));
+        descriptor.reset(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return fail("cannot open " + path + ": " + std::generic_category().message(errno));
+        const std::string refusal = notRegularReason(st.st_mode);
+        if (!refusal.empty()) return fail(refusal);
+        return rewindFile();
+    }
+
+    // A new I/O context at the file's start.
+    bool rewindFile() {
+        io.reset();
+        if (::lseek(descriptor.get(), 0, SEEK_SET) < 0)
+            return fail("cannot read " + path + ": " + std::generic_category().message(errno));
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+        if (!buffer) return fail("out of memory opening " + path);
+        io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, this, &Impl::readFile, nullptr, &Impl::seekFile));
+        if (!io) {
+            av_free(buffer);
+            return fail("out of memory opening " + path);
+        }
+        return true;
+    }
+
+    static int readFile(void* opaque, std::uint8_t* buffer, int size) {
+        const Impl* self = static_cast<const Impl*>(opaque);
+        if (self->cancel && self->cancel->load()) return AVERROR_EXIT;
+        for (;;) {
+            const ssize_t n = ::read(self->descriptor.get(), buffer, static_cast<std::size_t>(size));
+            if (n > 0) return static_cast<int>(n);
+            if (n == 0) return AVERROR_EOF;
+            if (errno != EINTR) return AVERROR(errno);
+        }
+    }
+
+    static std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
+        const Impl* self = static_cast<const Impl*>(opaque);
+        if (whence & AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(self->descriptor.get(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(self->descriptor.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+    }
+
     void close() {
+        closeStreams();
+        io.reset();
+        descriptor.reset();
+    }
+
+    // Everything but the file itself.
+    void closeStreams() {
         sws.reset();
         swsFormat = -1;
         packet.reset();
@@ -260,13 +382,11 @@ struct ofVideoDecoder::Impl {
             lastPts = -1.0;
             return true;
         }
-        // Some containers cannot seek; starting over works for all of them,
-        // when they are files: a pipe's open would wait for a new writer.
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) return false;
+        // Some containers cannot seek; opening the same file again from its
+        // start works for all of them.
         const std::int64_t first = firstTimestamp;
-        const std::string file = path;
-        if (!open(file)) return false;
+        closeStreams();
+        if (!rewindFile() || !openStreams()) return false;
         firstTimestamp = first;
         return true;
     }
@@ -274,6 +394,12 @@ struct ofVideoDecoder::Impl {
 
 namespace {
 const int kRowBlock = 64;
+}
+
+std::string ofVideoFileRefusal(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::string();
+    return notRegularReason(st.st_mode);
 }
 
 void ofVideoDecoder::fitToSide(int& width, int& height, int maxSide) {

@@ -28,6 +28,12 @@ struct ofVideoFrame {
 // gigabytes and seconds each to decode, and never play in time.
 const long long ofVideoMaxPixels = 35651584;
 
+// Why the movie at `path` (links followed) is not to be read: anything but
+// a regular file (a named pipe, a device, a folder) could hold its reader
+// for ever. Empty for a regular file, and where nothing can be looked at
+// (opening the movie then says why).
+std::string ofVideoFileRefusal(const std::string& path);
+
 // Reads the video stream of a movie file picture by picture, on whatever
 // thread calls it (one thread at a time). No OpenGL here.
 class ofVideoDecoder {
@@ -37,7 +43,8 @@ public:
     ofVideoDecoder(const ofVideoDecoder&) = delete;
     ofVideoDecoder& operator=(const ofVideoDecoder&) = delete;
 
-    // False with error() set when the file cannot be opened, has no video
+    // False with error() set when the file cannot be opened, is not a
+    // regular file (ofVideoFileRefusal; never waited on), has no video
     // stream, its codec is unavailable, or its pictures are larger than
     // ofVideoMaxPixels (such pictures are never decoded). With maxSide > 0,
     // pictures wider or taller than that are converted scaled down, keeping

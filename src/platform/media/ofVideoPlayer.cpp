@@ -16,12 +16,23 @@ std::int64_t steadyNanoseconds() {
         .count();
 }
 
+// The playback clock. The decoding thread reads it and may outlive the
+// player (a thread that could not be stopped in time), so it shares it.
+struct PlayClock {
+    std::atomic<bool> playing{false};
+    std::atomic<std::int64_t> startNs{0};
+
+    // Seconds since play(); the clock stands at 0 until then.
+    double now() const {
+        if (!playing.load()) return 0.0;
+        return (steadyNanoseconds() - startNs.load()) * 1e-9;
+    }
+};
+
 }  // namespace
 
 struct ofVideoPlayer::Impl {
-    // Declared before the thread, which reads it, so it outlives the thread.
-    std::atomic<bool> playing{false};
-    std::atomic<std::int64_t> playStartNs{0};
+    std::shared_ptr<PlayClock> clock = std::make_shared<PlayClock>();
 
     std::unique_ptr<ofVideoDecodeThread> thread;
     ofVideoFrame current;
@@ -34,11 +45,7 @@ struct ofVideoPlayer::Impl {
     bool opened = false;         // the thread has the movie open and its first picture ready
     bool playRequested = false;  // play() came; the clock starts with the first picture
 
-    // Seconds since play(); the clock stands at 0 until then.
-    double now() const {
-        if (!playing.load()) return 0.0;
-        return (steadyNanoseconds() - playStartNs.load()) * 1e-9;
-    }
+    double now() const { return clock->now(); }
 
     bool loaded() const { return static_cast<bool>(thread); }
 
@@ -46,7 +53,7 @@ struct ofVideoPlayer::Impl {
         thread.reset();
         current = ofVideoFrame();
         texture.clear();
-        playing = false;
+        clock->playing = false;
         width = height = 0;
         frameNew = false;
         opened = false;
@@ -54,8 +61,8 @@ struct ofVideoPlayer::Impl {
     }
 
     void startClock() {
-        playStartNs = steadyNanoseconds();
-        playing = true;
+        clock->startNs = steadyNanoseconds();
+        clock->playing = true;
     }
 
     // Follows the thread's open: says how it went, once. False while the
@@ -102,10 +109,15 @@ ofVideoPlayer::~ofVideoPlayer() = default;
 bool ofVideoPlayer::load(const std::string& path) {
     impl_->close();
     impl_->path = path;
-    Impl* impl = impl_.get();
+    const std::string refusal = ofVideoFileRefusal(path);
+    if (!refusal.empty()) {
+        ofLogError("ofVideoPlayer") << "couldn't load movie " << path << ": " << refusal;
+        return false;
+    }
     // Opening and the first picture can take long (a large file, a slow
     // disk): the thread does both while the window goes on.
-    impl_->thread = std::make_unique<ofVideoDecodeThread>(path, ofGetMaxTextureSize(), [impl] { return impl->now(); },
+    std::shared_ptr<const PlayClock> clock = impl_->clock;
+    impl_->thread = std::make_unique<ofVideoDecodeThread>(path, ofGetMaxTextureSize(), [clock] { return clock->now(); },
                                                           loops(impl_->loopType));
     return true;
 }

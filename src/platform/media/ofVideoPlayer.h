@@ -20,9 +20,12 @@ public:
     ofVideoPlayer(const ofVideoPlayer&) = delete;
     ofVideoPlayer& operator=(const ofVideoPlayer&) = delete;
 
-    // Starts opening the movie and decoding its first frame on the
-    // player's thread and returns true at once; the player counts as loaded
-    // from here on. When the file cannot be opened or decoded, or its
+    // What is not a regular file (links followed: a named pipe, a device,
+    // a folder) is refused at once: false, an error logged under
+    // "ofVideoPlayer" with the reason, and the player stays unloaded.
+    // Otherwise starts opening the movie and decoding its first frame on
+    // the player's thread and returns true at once; the player counts as
+    // loaded from here on. When the file cannot be opened or decoded, or its
     // pictures are too large (ofVideoMaxPixels), the update() that learns so
     // logs an error under "ofVideoPlayer" and unloads the player. Pictures
     // wider or taller than the graphics card's texture limit are scaled down
