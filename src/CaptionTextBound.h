@@ -74,26 +74,30 @@ struct CaptionTextBound {
 // The part of the text that can appear in `view`; measuring it fills in
 // the text's index.
 //
-// What is kept reaches one window beyond the window toward the lines'
-// start, and at least one window from it: a text no wider or taller than
-// the window loses nothing wherever the caption stands, unless all of it is
-// a window or more out of sight. A code point is kept from where its pen
-// (before or after it) comes within a line height of that reach, while the
-// pen stands short of its far end plus one line height (a glyph starting
-// beyond that cannot reach back in); lines likewise, by their baselines. Per
-// line at most one code point that moves the pen per eighth of a line
-// height of the reach's width is kept, and at most eight in a row that
-// leave the pen where it stands (combining marks, codes the font lacks):
-// more only stack on the same spot, and leaving them out does not count as
-// a cut. The work done is bounded by what is kept, not by the text's
-// length, once the index holds what lies before the window. Kept code points are written afresh as UTF-8 (bytes that were no
-// UTF-8 become U+FFFD, as drawing shows them). A line height that is not
-// positive (a font that is not loaded) keeps the text whole as line 0:
-// nothing of it is drawn.
+// Kept is the span that could reach into the window, widened toward the
+// lines' start by up to one window, and never short of the first window
+// from their start (the span with the caption's origin inside the window).
+// So a text no wider or taller than the window keeps all of it, and with it
+// its outlines' point count, wherever a drag takes it, unless all of it is
+// a window or more out of sight; only a longer text follows the caption. A
+// code point is kept from where its pen (before or after it) comes within a
+// line height of the span's start, while the pen stands short of the span's
+// end plus one line height (a glyph starting beyond cannot reach back in);
+// lines likewise, by their baselines. Per line, at most one code point that
+// moves the pen per eighth of a line height of the span's width is kept,
+// and at most eight in a row that leave the pen where it stands (combining
+// marks, codes the font lacks): more would only stack on the same spot, so
+// leaving them out is no cut. Lines left out are a cut only when they hold
+// more than their line feeds. Once the index holds what lies before the
+// window the work is bounded by what is kept, not by the text's length; a
+// stretch is measured the first time a walk passes it. Kept code points are
+// written afresh as UTF-8 (bytes that were no UTF-8 become U+FFFD, as
+// drawing shows them). A line height that is not positive (a font that is
+// not loaded) keeps the text whole as line 0: nothing of it is drawn.
 CaptionTextBound boundCaptionText(const std::string& text, CaptionTextIndex& index, const CaptionTextView& view,
                                   float lineHeight, const CaptionTextAdvance& advance);
 
-// The kept lines joined by line feeds.
+// The kept lines, as many line feeds apart as they are lines apart.
 std::string captionTextShown(const CaptionTextBound& bound);
 
 // Code points of UTF-8 text (what drawing counts as characters).
