@@ -45,8 +45,8 @@ struct LineWalk {
     double pen = 0;
     double reach = kNoReach;
     std::uint32_t previous = 0;
-    std::size_t count = 0;       // code points taken since the line's start
-    bool sinceMoved = false;     // one taken since the last sample moved the pen
+    std::size_t count = 0;    // code points taken since the line's start
+    bool sinceMoved = false;  // one taken since the last sample moved the pen
 
     // The code point at `byte`, where the one after it starts, and how far
     // it moves the pen: looked at, not taken yet.
@@ -203,12 +203,18 @@ CaptionTextBound boundCaptionText(const std::string& text, CaptionTextIndex& ind
         }
     }
 
-    // Lines left out count as cut when they hold more than their line feeds.
+    // Lines left out after kept ones count as cut when they hold more than
+    // their line feeds; lines before the first kept one lie a window or more
+    // out of sight toward the text's start, like code points before the
+    // span's start: a text no longer than the window loses them too when
+    // far enough out of sight.
     std::size_t doneLine = 0, doneByte = 0;
+    bool walked = false;
     for (const LineRange& range : ranges) {
         if (range.first >= range.end) continue;
         std::size_t start = range.first == doneLine ? doneByte : lineStart(text, index, range.first);
-        if (start - doneByte > range.first - doneLine) bound.cut = true;
+        if (walked && start - doneByte > range.first - doneLine) bound.cut = true;
+        walked = true;
         for (std::size_t line = range.first; line < range.end; ++line) {
             LineWalk walk(text, advance, index, line, start);
             if (walk.samples && keepFrom > 0.0) {
@@ -217,14 +223,11 @@ CaptionTextBound boundCaptionText(const std::string& text, CaptionTextIndex& ind
                 const auto past = std::partition_point(samples.begin(), samples.end(), [&](const Sample& s) {
                     return s.reach + lh <= keepFrom;
                 });
-                const std::size_t leap = static_cast<std::size_t>(past - samples.begin()) - 1;
-                for (std::size_t s = 0; s < leap; ++s) bound.cut = bound.cut || samples[s].moves;
-                walk.jumpTo(leap);
+                walk.jumpTo(static_cast<std::size_t>(past - samples.begin()) - 1);
             }
             while (walk.byte < walk.end) {
                 walk.look();
                 if (std::max(walk.pen, walk.pen + walk.move) + lh > keepFrom) break;
-                if (walk.move != 0.0f) bound.cut = true;
                 walk.take();
             }
 
@@ -266,7 +269,8 @@ CaptionTextBound boundCaptionText(const std::string& text, CaptionTextIndex& ind
         doneLine = range.end;
         doneByte = start;
     }
-    if (doneLine < index.lineCount && text.size() - doneByte > index.lineCount - 1 - doneLine) bound.cut = true;
+    if (walked && doneLine < index.lineCount && text.size() - doneByte > index.lineCount - 1 - doneLine)
+        bound.cut = true;
     return bound;
 }
 

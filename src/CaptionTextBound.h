@@ -67,8 +67,11 @@ bool operator==(const CaptionTextLine& a, const CaptionTextLine& b);
 struct CaptionTextBound {
     std::vector<CaptionTextLine> lines;  // in text order; lines with nothing kept are left out
     std::size_t length = 0;              // code points kept
-    bool cut = false;                    // something that moves the pen was left out
-    CaptionTextView view;                // what the part was worked out for
+    // Something that moves the pen was left out past the span's end, by the
+    // per-line limit or in lines after kept ones: the text is longer than
+    // the window shows.
+    bool cut = false;
+    CaptionTextView view;  // what the part was worked out for
 };
 
 // The part of the text that can appear in `view`; measuring it fills in
@@ -88,12 +91,13 @@ struct CaptionTextBound {
 // and at most eight in a row that leave the pen where it stands (combining
 // marks, codes the font lacks): more would only stack on the same spot, so
 // leaving them out is no cut. Lines left out are a cut only when they hold
-// more than their line feeds. Once the index holds what lies before the
-// window the work is bounded by what is kept, not by the text's length; a
-// stretch is measured the first time a walk passes it. Kept code points are
-// written afresh as UTF-8 (bytes that were no UTF-8 become U+FFFD, as
-// drawing shows them). A line height that is not positive (a font that is
-// not loaded) keeps the text whole as line 0: nothing of it is drawn.
+// more than their line feeds, and what lies before the span is left out
+// without being one. Once the index holds what lies before the window the
+// work is bounded by what is kept, not by the text's length; a stretch is
+// measured the first time a walk passes it. Kept code points are written
+// afresh as UTF-8 (bytes that were no UTF-8 become U+FFFD, as drawing
+// shows them). A line height that is not positive (a font that is not
+// loaded) keeps the text whole as line 0: nothing of it is drawn.
 CaptionTextBound boundCaptionText(const std::string& text, CaptionTextIndex& index, const CaptionTextView& view,
                                   float lineHeight, const CaptionTextAdvance& advance);
 

@@ -116,6 +116,10 @@ TEST(CaptionTextBound, KeepsWhatCanAppearInTheWindowAndNoMore) {
         {"a long line, the caption 60 px left of the window", a(10000), 60, 0, false, {{0, 0, a(18)}}, true, false},
         {"a long line, the caption a window and more left of it", a(10000), 1000, 0, false, {{0, 880, a(24)}}, true,
          false},
+        {"short, the caption a window and more left of it: out of sight, not cut", "Grace Hopper", 1000, 0, false,
+         {}, false, false},
+        {"four short lines, the caption a window and more above it", "ab\ncd\nef\ngh", 0, 1000, false, {}, false,
+         false},
         {"a kerned pair split where the kept part starts", avs, 1012, 0, false,
          {{0, 886, "V" + std::string(avs, 0, 30)}}, true, false},
         {"six lines, the caption 60 px above the window", sixLines, 0, 60, false,
@@ -168,11 +172,14 @@ TEST(CaptionTextBound, KeepsWhatCanAppearInTheWindowAndNoMore) {
         view.left = left;
         calls = 0;
         const CaptionTextBound bound = boundCaptionText(megabyte, index, view, 20, advance);
-        EXPECT_TRUE(bound.cut);
         if (left == 2e7f) {
-            EXPECT_TRUE(bound.lines.empty());  // all of it a window and more out of sight
+            // All of it a window and more out of sight: nothing is kept, and
+            // nothing past what would be.
+            EXPECT_TRUE(bound.lines.empty());
+            EXPECT_FALSE(bound.cut);
             continue;
         }
+        EXPECT_TRUE(bound.cut);
         // From the code point whose pen comes within a line height of a
         // window short of the window's left edge, to a line height past its
         // right edge.
@@ -367,6 +374,15 @@ TEST_F(AppTest, ShowDrawsTheNameToItsLastVisibleLetterWhereverItStands) {
     // the log said so then; set where all of it shows, nothing is said.
     const std::string cut = "the name is longer than the window shows: 39 of its 44 characters are drawn";
     EXPECT_EQ(std::count(app->messageLog.begin(), app->messageLog.end(), cut), 1);
+
+    // Far out of sight the affiliation is not drawn at all, and its dialog
+    // still shows all of it.
+    app->positionSlider = ofVec2f(-5000, 300);
+    driver->frame(1);
+    EXPECT_TRUE(app->affiliationShown.lines.empty());
+    nextTextConfirmed = false;
+    driver->keyPress('C');
+    EXPECT_EQ(textDialogCalls.back().first, "Set Affiliation\n" + app->affiliationString);
 }
 
 TEST_F(AppTest, PanelNameRowShowsEveryLetter) {
