@@ -77,6 +77,29 @@ int main() {
         }
         std::printf("frame, panel shown, log full, %-10s %10.2f  (target <= 15)\n", p.name, median(times));
     }
+    // A megabyte name with the caption two million pixels left of the
+    // window, then dragged 7 px a frame: the first setName measures what lies
+    // before the window once, every frame after works out the shown part and
+    // its outlines again from the index.
+    {
+        std::string name;
+        for (int i = 0; i < (1 << 20); ++i) name += static_cast<char>('a' + i % 26);
+        app->positionSlider = ofVec2f(-2e6f, 500);
+        const auto t0 = Clock::now();
+        app->setName(name);
+        const double setNameMs = ms(Clock::now() - t0);
+        std::vector<double> times;
+        for (int i = 0; i < 120; ++i) {
+            app->positionSlider = ofVec2f(-2e6f - 7.0f * static_cast<float>(i + 1), 500);
+            app->animationPhase = 1;
+            app->revealedPoints = app->totalOutlinePoints / 2;
+            times.push_back(ms(timedFrame(*app, driver)));
+        }
+        std::printf("frame, In, megabyte name dragged 7 px    %10.2f  (target <= 15)\n", median(times));
+        std::printf("setName, megabyte name 2e6 px left       %10.2f\n", setNameMs);
+        app->positionSlider = ofVec2f(0, 0);
+        app->setName("Orvek Manstrel");
+    }
     // A looping 1920 x 1080 H.264 background video behind it all, paced at
     // 30 frames a second so the player has new pictures to show.
     const std::string movie = "/tmp/quorlex-bench-1080p.mp4";

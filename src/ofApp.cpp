@@ -1,5 +1,6 @@
 #include "ofApp.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "CaptionAnimation.h"
@@ -43,22 +44,80 @@ std::vector<ofPolyline> resampledContours(const std::vector<ofPath>& paths, int 
     return contours;
 }
 
-// The part of a caption text its font can show in the window, and one line
-// in the log (and on the console) when that is not all of it.
-std::string shownPart(const std::string& text, const ofTrueTypeFont& font, const char* what,
-                      std::vector<std::string>& log) {
-    const CaptionTextBound bound =
-        boundCaptionText(text, static_cast<float>(ofGetWidth()), static_cast<float>(ofGetHeight()),
-                         font.getLineHeight(),
-                         [&](std::uint32_t previous, std::uint32_t code) { return font.getPenAdvance(previous, code); });
-    if (bound.cut) {
+// The number of points one trace frame visits.
+int outlinePointCount(const std::vector<ofPath>& paths, int count) {
+    int total = 0;
+    for (const ofPolyline& contour : resampledContours(paths, count)) total += static_cast<int>(contour.size());
+    return total;
+}
+
+CaptionTextAdvance penAdvance(const ofTrueTypeFont& font) {
+    return [&font](std::uint32_t previous, std::uint32_t code) { return font.getPenAdvance(previous, code); };
+}
+
+// The window as a caption text sees it, drawn `offsetY` below the caption
+// origin `origin`.
+CaptionTextView captionTextView(ofVec2f origin, float offsetY, bool linesUpToo) {
+    CaptionTextView view;
+    view.left = -origin.x;
+    view.top = -origin.y - offsetY;
+    view.width = static_cast<float>(ofGetWidth());
+    view.height = static_cast<float>(ofGetHeight());
+    view.linesUpToo = linesUpToo;
+    return view;
+}
+
+// The part of a caption text its font can show in `view`, and, when `log`
+// is given, one line there (and on the console) when that is not all of it.
+CaptionTextBound shownPart(const std::string& text, CaptionTextIndex& index, const ofTrueTypeFont& font,
+                           const CaptionTextView& view, const char* what, std::vector<std::string>* log) {
+    CaptionTextBound bound = boundCaptionText(text, index, view, font.getLineHeight(), penAdvance(font));
+    if (bound.cut && log) {
         const std::string line = std::string(what) + " is longer than the window shows: " +
-                                 std::to_string(captionTextLength(bound.text)) + " of its " +
-                                 std::to_string(captionTextLength(text)) + " characters are drawn";
+                                 std::to_string(bound.length) + " of its " + std::to_string(captionTextLength(text)) +
+                                 " characters are drawn";
         ofLogNotice("ofApp") << line;
-        log.push_back(line);
+        log->push_back(line);
     }
-    return bound.text;
+    return bound;
+}
+
+// Where a shown line's baseline lies, lines going down from `y`.
+float shownLineY(const ofTrueTypeFont& font, const CaptionTextLine& line, float y) {
+    return y + static_cast<float>(line.line) * font.getLineHeight();
+}
+
+void drawShown(const ofTrueTypeFont& font, const CaptionTextBound& shown, float y) {
+    for (const CaptionTextLine& line : shown.lines) font.drawString(line.text, line.x, shownLineY(font, line, y));
+}
+
+void includeShown(CaptionRegion& region, const ofTrueTypeFont& font, const CaptionTextBound& shown, float y) {
+    for (const CaptionTextLine& line : shown.lines)
+        region.include(font.getStringBoundingBox(line.text, line.x, shownLineY(font, line, y)));
+}
+
+// The box the shown lines are drawn in with the first baseline at (x, y);
+// empty at (x, y) when nothing is shown.
+ofRectangle shownBox(const ofTrueTypeFont& font, const CaptionTextBound& shown, float x, float y) {
+    CaptionRegion region;
+    for (const CaptionTextLine& line : shown.lines)
+        region.include(font.getStringBoundingBox(line.text, x + line.x, shownLineY(font, line, y)));
+    if (region.empty) return ofRectangle(x, y, 0, 0);
+    return ofRectangle(region.left, region.top, region.right - region.left, region.bottom - region.top);
+}
+
+// The glyph paths of the shown part of the name, in text order; unlike
+// drawn lines, the outlines' lines stack up.
+std::vector<ofPath> shownOutlines(const ofTrueTypeFont& font, const CaptionTextBound& shown) {
+    std::vector<ofPath> paths;
+    for (const CaptionTextLine& line : shown.lines) {
+        const ofPoint shift(line.x, -static_cast<float>(line.line) * font.getLineHeight());
+        for (ofPath& path : font.getStringAsPoints(line.text, true, true)) {
+            if (shift != ofPoint()) path.translate(shift);
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
 }
 
 void drawLogoBlob(const std::array<ofVec2f, 4>& p, const ofColor& colour) {
@@ -155,32 +214,68 @@ void ofApp::setup() {
     // The area a mouse drag moves the caption in; reaches from the caption
     // origin down and right, and only a drag moves it from here on.
     const ofVec2f p = positionSlider;
-    const ofRectangle nameBox = nameFont.getStringBoundingBox(nameShown, p.x, p.y);
-    const ofRectangle affiliationBox = affiliationFont.getStringBoundingBox(affiliationShown, p.x, p.y);
-    captionRect = ofRectangle(p.x, p.y, nameBox.width, nameBox.height + affiliationBox.height);
+    const ofRectangle nameBox = shownBox(nameFont, nameShown, p.x, p.y);
+    const ofRectangle affiliationBox = shownBox(affiliationFont, affiliationShown, p.x, p.y);
+    // A name whose start lies a window or more out of sight reaches from the
+    // origin, as all of it would.
+    const bool startLeftOut = !nameShown.lines.empty() && nameShown.lines.front().x > 0.0f;
+    const float nameWidth = startLeftOut ? nameBox.getRight() - p.x : nameBox.width;
+    captionRect = ofRectangle(p.x, p.y, nameWidth, nameBox.height + affiliationBox.height);
 }
 
 void ofApp::setName(std::string name) {
     nameString = name;
     nameLabel = name;
-    nameShown = shownPart(name, nameFont, "the name", messageLog);
-    namePaths = nameFont.getStringAsPoints(nameShown, true, true);
-    totalOutlinePoints = 0;
-    for (const ofPolyline& contour : resampledContours(namePaths, resampleCount)) {
-        totalOutlinePoints += static_cast<int>(contour.size());
-    }
-    logMissingGlyphs(messageLog, nameFont, nameShown);
+    nameIndex = indexCaptionText(name);
+    nameShown = shownPart(name, nameIndex, nameFont, captionTextView(positionSlider, 0.0f, true), "the name",
+                          &messageLog);
+    namePaths = shownOutlines(nameFont, nameShown);
+    totalOutlinePoints = outlinePointCount(namePaths, resampleCount);
+    logMissingGlyphs(messageLog, nameFont, captionTextShown(nameShown));
 }
 
 void ofApp::setAffiliation(std::string affiliation) {
     affiliationString = affiliation;
     affiliationLabel = affiliation;
     boundAffiliation();
-    logMissingGlyphs(messageLog, affiliationFont, affiliationShown);
+    logMissingGlyphs(messageLog, affiliationFont, captionTextShown(affiliationShown));
 }
 
 void ofApp::boundAffiliation() {
-    affiliationShown = shownPart(affiliationString, affiliationFont, "the affiliation", messageLog);
+    affiliationIndex = indexCaptionText(affiliationString);
+    affiliationShown =
+        shownPart(affiliationString, affiliationIndex, affiliationFont,
+                  captionTextView(positionSlider, kAffiliationOffsetY, false), "the affiliation", &messageLog);
+}
+
+void ofApp::followCaptionPosition() {
+    const ofVec2f origin = positionSlider;
+    const CaptionTextView nameView = captionTextView(origin, 0.0f, true);
+    if (nameView != nameShown.view) {
+        CaptionTextBound shown = shownPart(nameString, nameIndex, nameFont, nameView, "the name", nullptr);
+        const bool sameLines = shown.lines == nameShown.lines;
+        nameShown = std::move(shown);
+        if (!sameLines) {
+            namePaths = shownOutlines(nameFont, nameShown);
+            totalOutlinePoints = outlinePointCount(namePaths, resampleCount);
+        }
+    }
+    const CaptionTextView affiliationView = captionTextView(origin, kAffiliationOffsetY, false);
+    if (affiliationView != affiliationShown.view) {
+        affiliationShown = shownPart(affiliationString, affiliationIndex, affiliationFont, affiliationView,
+                                     "the affiliation", nullptr);
+    }
+}
+
+std::string ofApp::affiliationAtCorner() {
+    const CaptionTextBound atCorner =
+        shownPart(affiliationString, affiliationIndex, affiliationFont,
+                  captionTextView(ofVec2f(0, 0), kAffiliationOffsetY, false), "the affiliation", nullptr);
+    // Line feeds start lines rather than being kept in them.
+    const std::size_t lineFeeds =
+        static_cast<std::size_t>(std::count(affiliationString.begin(), affiliationString.end(), '\n'));
+    const bool whole = atCorner.length + lineFeeds >= captionTextLength(affiliationString);
+    return whole ? affiliationString : captionTextShown(atCorner);
 }
 
 
@@ -188,6 +283,10 @@ void ofApp::update() {
     // The panel's load and save icons may have something to say.
     takeSettingsReports();
     fpsSlider = truncToInt(ofGetFrameRate());
+
+    // Dragged, set on the panel or loaded: the caption may show other parts
+    // of its texts than where they were last worked out.
+    followCaptionPosition();
 
     captionFbo.begin();
     ofClear(0, 0, 0, 0);
@@ -250,7 +349,7 @@ void ofApp::update() {
 
     if (frame.content == CaptionFrame::Outlines) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, clampAlpha(frame.textAlpha));
-        affiliationFont.drawString(affiliationShown, 0, kAffiliationOffsetY);
+        drawShown(affiliationFont, affiliationShown, kAffiliationOffsetY);
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
         // Each contour's revealed points as an open strip; all of them go
         // to the renderer as one stroked mesh, which draws exactly what one
@@ -263,13 +362,13 @@ void ofApp::update() {
             for (int k = 0; k < lengths[i]; ++k) drawn.include(points[k].x, points[k].y, points[k].x, points[k].y);
         }
         ofDrawContours(strips, OF_POLY_WINDING_ODD, false);
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationShown, 0, kAffiliationOffsetY));
+        includeShown(drawn, affiliationFont, affiliationShown, kAffiliationOffsetY);
     } else if (frame.content == CaptionFrame::FilledText) {
         ofSetColor(mainColor.r, mainColor.g, mainColor.b, 255);
-        nameFont.drawString(nameShown, 0, 0);
-        affiliationFont.drawString(affiliationShown, 0, kAffiliationOffsetY);
-        drawn.include(nameFont.getStringBoundingBox(nameShown, 0, 0));
-        drawn.include(affiliationFont.getStringBoundingBox(affiliationShown, 0, kAffiliationOffsetY));
+        drawShown(nameFont, nameShown, 0);
+        drawShown(affiliationFont, affiliationShown, kAffiliationOffsetY);
+        includeShown(drawn, nameFont, nameShown, 0);
+        includeShown(drawn, affiliationFont, affiliationShown, kAffiliationOffsetY);
     }
 
     animationPhase = state.phase;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptionTextBound.h"
 #include "FrameExport.h"
 #include "RenderState.h"
 #include "ofMain.h"
@@ -42,6 +43,12 @@ public:
     void setAffiliation(std::string affiliation);
     // Cuts the affiliation to what its font can show in the window.
     void boundAffiliation();
+    // Works the shown parts of the texts out again once the caption has
+    // moved, and the name's outlines with them.
+    void followCaptionPosition();
+    // The affiliation as the window shows it with the caption at its top
+    // left corner: the text itself unless it is too long.
+    std::string affiliationAtCorner();
     // Moves the panel's lines about the settings file into the message log.
     void takeSettingsReports();
 
@@ -72,10 +79,14 @@ public:
 
     std::string nameString;
     std::string affiliationString;
-    // The parts of the two texts that can appear in the window: what is
-    // drawn and traced (the texts themselves unless they are too long).
-    std::string nameShown;
-    std::string affiliationShown;
+    // The parts of the two texts that can appear in the window with the
+    // caption where it stands: what is drawn and traced (the texts
+    // themselves unless they are too long or reach far out of the window),
+    // and what is known of the texts' layout to find them.
+    CaptionTextIndex nameIndex;
+    CaptionTextIndex affiliationIndex;
+    CaptionTextBound nameShown;
+    CaptionTextBound affiliationShown;
     ofRectangle captionRect;
     ofFbo captionFbo;
     std::vector<ofPath> namePaths;

@@ -101,7 +101,7 @@ void ofApp::dragEvent(ofDragInfo dragInfo) {
         // How much of the affiliation fits depends on the font too, and it
         // is drawn with the new font from the next frame on.
         boundAffiliation();
-        logMissingGlyphs(messageLog, affiliationFont, affiliationShown);
+        logMissingGlyphs(messageLog, affiliationFont, captionTextShown(affiliationShown));
     } else {
         messageLog.push_back("filetype is not supported");
     }
@@ -123,9 +123,10 @@ void ofApp::changeNameString() {
 
 void ofApp::changeAffiliationString() {
     bool confirmed = false;
-    // The dialog shows the present text as the window does: a megabyte of
-    // it would keep the dialog laying out its message for minutes.
-    const std::string answer = ofSystemTextBoxDialog("Set Affiliation\n" + affiliationShown, "", &confirmed);
+    // The dialog shows the present text as the window would with the caption
+    // at its corner: a megabyte of it would keep the dialog laying out its
+    // message for minutes.
+    const std::string answer = ofSystemTextBoxDialog("Set Affiliation\n" + affiliationAtCorner(), "", &confirmed);
     if (!confirmed) {
         return;
     }

@@ -220,39 +220,40 @@ void layout(const ofTrueTypeFont::Data& d, const std::string& text, float x, flo
 
 }  // namespace
 
+std::uint32_t ofUTF8NextCodePoint(const std::string& text, std::size_t& pos) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const std::size_t i = pos;
+    const unsigned char c = s[i];
+    int extra = 0;
+    unsigned cp = 0;
+    unsigned least = 0;
+    if (c < 0x80) { cp = c; }
+    else if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; extra = 1; least = 0x80; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; least = 0x800; }
+    else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; least = 0x10000; }
+    else { pos = i + 1; return 0xFFFD; }
+    bool ok = true;
+    int k = 1;
+    for (; k <= extra; ++k) {
+        if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not
+    // characters: one replacement for the bytes read so far.
+    if (ok && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+        pos = i + static_cast<std::size_t>(k);
+        return 0xFFFD;
+    }
+    pos = i + static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
 std::vector<unsigned int> ofUTF8ToCodePoints(const std::string& text) {
     std::vector<unsigned int> out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        int extra = 0;
-        unsigned cp = 0;
-        unsigned least = 0;
-        if (c < 0x80) { cp = c; }
-        else if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; extra = 1; least = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; least = 0x800; }
-        else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; least = 0x10000; }
-        else { out.push_back(0xFFFD); ++i; continue; }
-        bool ok = true;
-        int k = 1;
-        for (; k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not
-        // characters: one replacement for the bytes read so far.
-        if (ok && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(0xFFFD);
-            i += static_cast<std::size_t>(k);
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
+    for (std::size_t i = 0; i < text.size();) out.push_back(ofUTF8NextCodePoint(text, i));
     return out;
 }
 

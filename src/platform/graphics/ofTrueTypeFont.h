@@ -80,5 +80,8 @@ private:
 // UTF-8 text as code points; bytes that are not UTF-8 (cut or overlong
 // sequences, surrogates, values past U+10FFFF) become U+FFFD.
 std::vector<unsigned int> ofUTF8ToCodePoints(const std::string& text);
+// The code point that starts at byte `pos` (below the text's size), read as
+// ofUTF8ToCodePoints reads it; `pos` moves past the bytes it took.
+std::uint32_t ofUTF8NextCodePoint(const std::string& text, std::size_t& pos);
 // One code point as UTF-8 (U+FFFD for a value that is no character).
 std::string ofUTF8FromCodePoint(std::uint32_t codePoint);
