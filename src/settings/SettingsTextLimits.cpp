@@ -93,13 +93,19 @@ std::size_t undefinedReference(const std::string& text, std::size_t from, std::s
         if (c != '"' && c != '\'') continue;
         const std::size_t close = text.find(c, i + 1);
         if (close == std::string::npos) return std::string::npos;
-        for (std::size_t at = text.find('&', i + 1); at < close; at = text.find('&', at + 1)) {
-            const std::size_t end = text.find(';', at + 1);
-            if (end >= close || text[at + 1] == '#') continue;
-            std::string candidate = text.substr(at + 1, end - at - 1);
-            if (candidate.empty() || isPredefinedEntity(candidate)) continue;
-            name = std::move(candidate);
-            return at;
+        // Every search stays inside the literal, so that the work is the
+        // text's length however many literals and references it holds.
+        const auto literalEnd = text.begin() + static_cast<std::ptrdiff_t>(close);
+        auto reference = std::find(text.begin() + static_cast<std::ptrdiff_t>(i) + 1, literalEnd, '&');
+        while (reference != literalEnd) {
+            const auto end = std::find(reference + 1, literalEnd, ';');
+            if (end == literalEnd) break;
+            std::string candidate(reference + 1, end);
+            if (!candidate.empty() && candidate[0] != '#' && !isPredefinedEntity(candidate)) {
+                name = std::move(candidate);
+                return static_cast<std::size_t>(reference - text.begin());
+            }
+            reference = std::find(end + 1, literalEnd, '&');
         }
         i = close;
     }
