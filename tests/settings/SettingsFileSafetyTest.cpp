@@ -155,10 +155,12 @@ TEST(SettingsFileSafety, LimitsHoldWhateverTheBytes) {
     const std::string deep = "<group>" + repeat("<a>", 255) + repeat("</a>", 255) + "</group>";
     const std::string tooDeep = "<group>\n" + repeat("<a>", 256) + repeat("</a>", 256) + "</group>";
     const std::string tooDeepAt = "Nested deeper than 256 levels in line 2 column 765";
-    // Element "e" gets `count` empty attributes from the document type.
-    auto defaults = [](int count) {
+    // Element "e" gets a hundred empty attributes from the document type,
+    // each with a name of a hundred bytes and more, so that a few elements
+    // reach the size limit.
+    auto defaults = [] {
         std::string list;
-        for (int i = 0; i < count; ++i) list += " a" + std::to_string(i) + " CDATA \"\"";
+        for (int i = 0; i < 100; ++i) list += " " + std::string(100, 'a') + std::to_string(i) + " CDATA \"\"";
         return "<!DOCTYPE group [<!ATTLIST e" + list + ">]>\n";
     };
     // One more name a line, every other one an attribute of "e": with
@@ -212,9 +214,9 @@ TEST(SettingsFileSafety, LimitsHoldWhateverTheBytes) {
         {"entity in a default of the document type",
          "<!DOCTYPE group SYSTEM \"g\" [<!ATTLIST group a CDATA \"x&e;\">]><group/>",
          "Document type default refers to undefined entity \"e\" in line 1 column 54"},
-        {"default attributes beyond the size limit", defaults(450) + "<group>\n" + repeat("<e/>", 20000) + "</group>",
-         "Larger than 1048576 bytes with the default attributes of its document type in line 3 column 1200"},
-        {"default attributes within it", defaults(450) + "<group>\n" + repeat("<e/>", 250) + "</group>", ""},
+        {"default attributes beyond the size limit", defaults() + "<group>\n" + repeat("<e/>", 20000) + "</group>",
+         "Larger than 1048576 bytes with the default attributes of its document type in line 3 column 392"},
+        {"default attributes within it", defaults() + "<group>\n" + repeat("<e/>", 90) + "</group>", ""},
         {"4096 distinct names", "<group>" + distinctNames(4094) + "\n</group>", ""},
         {"4097 distinct names", "<group>" + distinctNames(4095) + "\n</group>",
          "More than 4096 distinct element and attribute names in line 4096 column 0"},

@@ -35,13 +35,18 @@ TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
         const char* problem;
         bool parsed;  // the text reached the parser
     };
-    auto text = [&](const std::string& bytes) { return [=] { TempBundle::writeFile(path, bytes); }; };
+    auto text = [&](const char* bytes) { return [=] { TempBundle::writeFile(path, bytes); }; };
     const Case cases[] = {
         {"empty file", text(""), "No element found in line 1 column 0", true},
         {"plain words", text("just some plain words"), "Syntax error in line 1 column 0", true},
         {"tag mismatch", text("<group>\n<FPS>30</group>"), "Tag mismatch in line 2 column 9", true},
         {"junk after the root", text("<group/>\n<extra/>"), "Junk after document element in line 2 column 0", true},
-        {"over the size limit", text(std::string(2 << 20, ' ')), "Larger than 1048576 bytes", true},
+        {"over the size limit",
+         [&] {
+             TempBundle::writeFile(path, "");
+             std::filesystem::resize_file(path, (1 << 20) + 1);
+         },
+         "Larger than 1048576 bytes", true},
         {"folder", [&] { std::filesystem::create_directories(path); }, "Is a directory", false},
         {"named pipe", [&] { ::mkfifo(path.c_str(), 0644); }, "Not a regular file", false},
         {"link loop",
