@@ -23,9 +23,10 @@ std::string errors(const LogCapture& log) {
 
 }  // namespace
 
-// A text that does not parse is logged by the load as the parse error, and
-// loadProblem says the same for the caller to tell the operator; what is no
-// file at all is not logged by the load, and loadProblem says what it is.
+// A text that does not parse or breaks a limit is logged by the load as the
+// parse error, and loadProblem says the same for the caller to tell the
+// operator; what is no file at all is not logged by the load, and
+// loadProblem says what it is.
 TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
     TempBundle bundle(false);
     const std::string path = bundle.dataFile("settings.xml");
@@ -33,7 +34,7 @@ TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
         const char* name;
         std::function<void()> prepare;
         const char* problem;
-        bool parsed;  // the text reached the parser
+        bool parseError;  // a text that was not taken, logged as the parser's line
     };
     auto text = [&](const char* bytes) { return [=] { TempBundle::writeFile(path, bytes); }; };
     const Case cases[] = {
@@ -66,7 +67,7 @@ TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
         LogCapture log;
         EXPECT_FALSE(xml.load(path));
         EXPECT_EQ(xml.loadProblem(), c.problem);
-        EXPECT_EQ(errors(log), c.parsed ? std::string("parse error: ") + c.problem : std::string());
+        EXPECT_EQ(errors(log), c.parseError ? std::string("parse error: ") + c.problem : std::string());
         EXPECT_EQ(xml.currentElement, nullptr);
         EXPECT_EQ(xml.xmlDocument->firstChild(), nullptr);
         EXPECT_EQ(xml.toString(), "");
