@@ -85,6 +85,32 @@ int main() {
         const char* name;
         std::string bytes;
     };
+    // Attributes of one-letter names, the most a text can hold; the same
+    // as defaults of a document type, up to what the size limit lets in;
+    // and the many defaults that once made a small file take seconds and a
+    // gigabyte.
+    std::string letters;
+    for (char c = 'a'; c <= 'z'; ++c) letters += c;
+    for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+    std::string attributes;
+    std::string defaults;
+    for (char c : letters) {
+        attributes += std::string(" ") + c + "=\"\"";
+        defaults += std::string(" ") + c + " CDATA \"\"";
+    }
+    const std::string manyAttributes = "<e" + attributes + "/>";
+    std::string defaults450;
+    for (int i = 0; i < 450; ++i) defaults450 += " a" + std::to_string(i) + " CDATA \"\"";
+    // Distinct three-letter names, which the XML library's name pool hashes
+    // close together.
+    std::string names;
+    for (std::size_t i = 0; i < kSettingsMaxNames - 1; ++i) {
+        names += "<";
+        names += letters[i / (52 * 52)];
+        names += letters[i / 52 % 52];
+        names += letters[i % 52];
+        names += "/>";
+    }
     const File files[] = {
         {"first save of the program", ""},
         {"1 MiB comment", "<group><!--" + std::string(room, 'x') + "--></group>"},
@@ -92,9 +118,15 @@ int main() {
         {"1 MiB element name", "<group><" + std::string(room, 'x') + "/></group>"},
         {"1 MiB text", "<group><Name>" + std::string(room, 'x') + "</Name></group>"},
         {"1 MiB of empty elements", "<group>" + repeat("<a/>", room / 4) + "</group>"},
+        {"1 MiB of empty attributes", "<group>" + repeat(manyAttributes, room / manyAttributes.size()) + "</group>"},
+        {"defaults up to the limit",
+         "<!DOCTYPE group [<!ATTLIST e" + defaults + ">]><group>" + repeat("<e/>", kSettingsMaxBytes / 270) + "</group>"},
+        {"4096 three-letter names", "<group>" + names + "</group>"},
         {"256 levels", "<group>" + repeat("<a>", 255) + repeat("</a>", 255) + "</group>"},
         {"50,000 levels (refused)", "<group>" + repeat("<a>", 50000) + repeat("</a>", 50000) + "</group>"},
         {"50 MB token (refused)", "<group><!--" + std::string(50000000, 'x') + "--></group>"},
+        {"450 defaults x 20,000 (refused)",
+         "<!DOCTYPE group [<!ATTLIST e" + defaults450 + ">]><group>" + repeat("<e/>", 20000) + "</group>"},
     };
     std::printf("settings_file_bench: median of 5 runs (limit: under 1000 ms each)\n");
     for (const File& file : files) {
@@ -119,7 +151,9 @@ int main() {
                 xml.save(path);
             },
             5, reset);
-        std::printf("  %-28s start-up %8.1f ms   exit %8.1f ms\n", file.name, startUp, exitSave);
+        const std::string refused = xml.loadProblem();
+        std::printf("  %-32s start-up %8.1f ms   exit %8.1f ms%s%s\n", file.name, startUp, exitSave,
+                    refused.empty() ? "" : "   ", refused.c_str());
     }
     fs::remove_all(root);
     return 0;

@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
+#include <Poco/DOM/NamedNodeMap.h>
 #include <Poco/DOM/Node.h>
 
 #include "ofLog.h"
@@ -66,16 +68,37 @@ std::string loadAndSave(const std::string& text) {
 const unsigned char kGenerate = 0xFE;
 const unsigned char kDocumentType = 0xFD;
 
-// Aborts when a loaded document is deeper or holds more text than a load
+// Aborts when a loaded document is deeper, holds more (elements and
+// attributes charged what they take at least when written, text and CDATA
+// what they hold) or more distinct element and attribute names than a load
 // may let through.
 void mustHoldLimits(const ofXml& xml) {
-    std::size_t text = 0;
+    std::size_t held = 0;
+    std::set<std::string> names;
     int depth = 0;
     int deepest = 0;
     const Poco::XML::Node* node = xml.xmlDocument->firstChild();
     while (node) {
-        if (node->nodeType() == Poco::XML::Node::ELEMENT_NODE) deepest = std::max(deepest, depth + 1);
-        if (node->nodeType() == Poco::XML::Node::TEXT_NODE) text += node->nodeValue().size();
+        switch (node->nodeType()) {
+            case Poco::XML::Node::ELEMENT_NODE: {
+                deepest = std::max(deepest, depth + 1);
+                held += node->nodeName().size() + 3;
+                names.insert(node->nodeName());
+                Poco::XML::AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
+                for (unsigned long k = 0; k < attributes->length(); ++k) {
+                    const Poco::XML::Node* attribute = attributes->item(k);
+                    held += attribute->nodeName().size() + attribute->nodeValue().size() + 4;
+                    names.insert(attribute->nodeName());
+                }
+                break;
+            }
+            case Poco::XML::Node::TEXT_NODE:
+            case Poco::XML::Node::CDATA_SECTION_NODE:
+                held += node->nodeValue().size();
+                break;
+            default:
+                break;
+        }
         if (node->firstChild()) {
             node = node->firstChild();
             ++depth;
@@ -88,7 +111,9 @@ void mustHoldLimits(const ofXml& xml) {
         }
         if (node) node = node->nextSibling();
     }
-    if (deepest > kSettingsMaxDepth || text > kSettingsMaxBytes) std::abort();
+    if (deepest > kSettingsMaxDepth || held > kSettingsMaxBytes || names.size() > std::size_t(kSettingsMaxNames)) {
+        std::abort();
+    }
 }
 
 // A document nested `depth` levels deep around one token of `length` bytes
@@ -121,9 +146,9 @@ std::string generated(const std::uint8_t* data, std::size_t size) {
 
 // A document type built from the input's bytes, each picking a piece that
 // a scan of the raw bytes could misread (quotes and brackets inside
-// instructions and comments, declarations of entities that multiply), then
-// a root nested as deep as the next two bytes say around references to the
-// entities.
+// instructions and comments, declarations of entities and of default
+// attributes that multiply), then a root nested as deep as the next two
+// bytes say around references to the entities.
 std::string documentType(const std::uint8_t* data, std::size_t size) {
     static const char* const pieces[] = {
         "<?x ' ?>", "<?x \" ?>", "<?a [ ?>", "<?a ] ?>", "<!-- ' -->", "<!-- [ -->", "<!-- ]> -->",
@@ -132,13 +157,20 @@ std::string documentType(const std::uint8_t* data, std::size_t size) {
         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">", "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">",
         "<!ENTITY n \"<Name><Name><Name><Name>\">", "<!ATTLIST group a CDATA \"]>\">", "<!ELEMENT group ANY>",
         "%p;", "'", "\"", "[", "]", " ",
+        // Defaults that every Name multiplies, and one that refers to an
+        // entity nobody declares.
+        ("<!ATTLIST Name a0 CDATA '' a1 CDATA '' a2 CDATA '' a3 CDATA '' a4 CDATA '' a5 CDATA '' a6 CDATA '' a7 "
+         "CDATA '' a8 CDATA '' a9 CDATA '' b0 CDATA '' b1 CDATA '' b2 CDATA '' b3 CDATA '' b4 CDATA '' b5 CDATA ''>"),
+        "<!ATTLIST Name c CDATA '&q;'>",
     };
     const std::size_t count = sizeof pieces / sizeof pieces[0];
     if (size < 3) return std::string();
     const int depth = ((data[1] << 8) | data[2]) % 1200;
-    std::string text = "<!DOCTYPE group [";
+    // An external part makes the parser drop, silently, a reference it
+    // cannot resolve in an attribute value.
+    std::string text = data[2] & 1 ? "<!DOCTYPE group SYSTEM \"group.dtd\" [" : "<!DOCTYPE group [";
     for (std::size_t i = 3; i < size; ++i) text += pieces[data[i] % count];
-    text += "]>\n<group>";
+    text += data[2] & 2 ? "]>\n<group a=\"&q;\">" : "]>\n<group>";
     for (int i = 0; i < depth; ++i) text += "<Name>";
     text += "&e;&n;";
     for (int i = 0; i < depth; ++i) text += "</Name>";
@@ -166,7 +198,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Parameters parameters;
         ofXml xml;
         // Files are read up to their first NUL byte.
-        if (xml.loadFromBuffer(bytes.substr(0, bytes.find('\0')))) mustHoldLimits(xml);
+        if (xml.loadFromBuffer(bytes.substr(0, bytes.find('\0')))) {
+            mustHoldLimits(xml);
+            // Nothing declares "q": a document type that refers to it in an
+            // attribute or a default never loads.
+            if (size > 0 && data[0] == kDocumentType && bytes.find("&q;") != std::string::npos) std::abort();
+        }
         xml.deserialize(parameters.group);
         mustParse(xml.toString());
         xml.serialize(parameters.group);

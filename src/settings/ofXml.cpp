@@ -110,23 +110,24 @@ bool ofXml::addChild(const std::string& name) {
     std::vector<std::string> tokens;
     if (name.find('/') != std::string::npos) tokens = tokenize(name, "/");
     if (tokens.empty()) tokens.push_back(name);
-    AutoPtr<Element> top = xmlDocument->createElement(tokens.front());
-    Element* bottom = top;
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
-        AutoPtr<Element> next = xmlDocument->createElement(tokens[i]);
-        bottom->appendChild(next);
-        bottom = next;
-    }
     try {
+        AutoPtr<Element> top = xmlDocument->createElement(tokens.front());
+        Element* bottom = top;
+        for (std::size_t i = 1; i < tokens.size(); ++i) {
+            AutoPtr<Element> next = xmlDocument->createElement(tokens[i]);
+            bottom->appendChild(next);
+            bottom = next;
+        }
         if (currentElement) {
             currentElement->appendChild(top);
         } else {
             xmlDocument->appendChild(top);
             currentElement = top;
         }
-    } catch (const Poco::XML::DOMException& e) {
-        // Only reachable when the cursor stands on a node that cannot hold
-        // children (an attribute reached by a hand-written path).
+    } catch (const Poco::Exception& e) {
+        // Reachable when the cursor stands on a node that cannot hold
+        // children (an attribute reached by a hand-written path), or when
+        // the document's name pool has no room for one more name.
         ofLogWarning(kModule) << "addChild(): " << e.displayText();
         return false;
     }

@@ -24,9 +24,10 @@ public:
     void serialize(const ofAbstractParameter& parameter) override;
     void deserialize(ofAbstractParameter& parameter) override;
 
-    // File text. A file that exists but cannot be read or parsed is not
-    // logged by `load`: `loadProblem` says why, for the caller to report
-    // once; `loadFromBuffer` logs the parse error itself.
+    // File text. A text that does not parse or breaks a limit is logged as
+    // the parse error by `load`, as by `loadFromBuffer`; a file that exists
+    // but cannot be read at all is not logged by `load`. Either way
+    // `loadProblem` says why, for the caller to tell the operator.
     bool load(const std::string& path) override;
     bool save(const std::string& path) override;
     bool loadFromBuffer(const std::string& text);

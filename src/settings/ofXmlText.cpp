@@ -268,18 +268,24 @@ bool ofXml::load(const std::string& path) {
             if (restore.tornLeft) why = "a save was cut short and left it torn";
         }
     }
-    // A file that exists but cannot be read or parsed is not logged here:
-    // `loadProblem` says why, and the caller reports it once.
+    // A text that is not taken gets the parser's line; a file that exists
+    // but cannot be read at all gets none here. Either way `loadProblem`
+    // says why, for the caller to tell the operator.
     bool loaded = false;
     std::string text;
     if (why.empty()) {
         switch (readSettingsText(file.path(), text, why)) {
             case ReadResult::Read:
                 loaded = parseText(text);
-                if (!loaded) why = lastParseError_;
+                if (!loaded) {
+                    why = lastParseError_;
+                    ofLogError(kModule) << "parse error: " << why;
+                }
+                break;
+            case ReadResult::TooLarge:
+                ofLogError(kModule) << "parse error: " << why;
                 break;
             case ReadResult::Unreadable:
-            case ReadResult::TooLarge:
                 break;
         }
     }
@@ -325,8 +331,12 @@ bool ofXml::parseText(const std::string& text) {
         return true;
     } catch (const Poco::XML::SAXParseException& e) {
         lastParseError_ = e.message();
+    } catch (const Poco::Exception& e) {
+        // The library's exceptions describe themselves by their kind alone
+        // ("Pool overflow"); the text beside it says which limit was met.
+        lastParseError_ = DOMErrorMessage(static_cast<short>(std::atoi(e.what()))) + " (" + e.displayText() + ")";
     } catch (const std::exception& e) {
-        lastParseError_ = DOMErrorMessage(static_cast<short>(std::atoi(e.what())));
+        lastParseError_ = DOMErrorMessage(static_cast<short>(std::atoi(e.what()))) + " (" + e.what() + ")";
     } catch (...) {
         lastParseError_ = DOMErrorMessage(0);
     }

@@ -39,6 +39,7 @@ struct AppRun {
     std::vector<std::string> startLog;  // the message log after start-up
     std::vector<std::string> exitLog;   // what the exit added to it
     std::vector<std::string> errors;    // error lines of the panel (standard error)
+    std::vector<std::string> parseErrors;  // the settings document's parse-error lines (standard error)
     std::string name;                   // the caption's name after start-up
 };
 
@@ -56,6 +57,9 @@ AppRun startAndQuit(const TempBundle& bundle) {
     }
     for (auto& line : log.lines()) {
         if (line.level == OF_LOG_ERROR && line.module == "ofxGui") run.errors.push_back(line.message);
+        if (line.level == OF_LOG_ERROR && line.module == "ofXml" && line.message.rfind("parse error: ", 0) == 0) {
+            run.parseErrors.push_back(line.message);
+        }
     }
     return run;
 }
@@ -100,6 +104,22 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         copy.newText = alice;
         TempBundle::writeFile(b.dataFile("settings.xml.saving"), settingsSaveCopyBytes(copy));
     };
+    std::string attributeList;
+    for (int i = 0; i < 450; ++i) attributeList += " a" + std::to_string(i) + " CDATA \"\"";
+    const std::string defaultAttributes =
+        "<!DOCTYPE group [<!ATTLIST e" + attributeList + ">]>\n<group>\n" + repeat("<e/>", 20000) + "\n</group>\n";
+    // Each survives the exit save where it was, byte for byte; the panel's
+    // other values follow, as in a save over any file that lacks them.
+    std::string unknown;
+    for (int i = 0; i < 600; ++i) {
+        unknown += "\t<Unknown_" + std::to_string(i) + " n=\"" + std::to_string(i) + "\">v</Unknown_" + std::to_string(i) +
+                   ">\n";
+    }
+    const std::string manyNames = "<group>\n\t<Name>Bob</Name>\n" + unknown + "</group>\n";
+    std::string rest = kFresh.substr(std::string("<group>\n").size());
+    const std::string freshName = "\t<Name>Orvek Manstrel</Name>\n";
+    rest.erase(rest.find(freshName), freshName.size());
+    const std::string manyNamesSaved = "<group>\n\t<Name>Bob</Name>\n" + unknown + "<group/>\n" + rest;
     const Case cases[] = {
         {"raw ampersand", ampersand, nullptr, "Invalid token in line 2 column 14", "settings.xml.broken", "",
          "Orvek Manstrel", kFresh},
@@ -134,6 +154,14 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         {"entity an external document type would declare",
          "<!DOCTYPE group SYSTEM \"group.dtd\">\n<group>\n\t<Name>&company;</Name>\n</group>\n", nullptr,
          "Undefined entity \"company\" in line 3 column 7", "settings.xml.broken", "", "Orvek Manstrel", kFresh},
+        {"document type giving every element 450 default attributes", defaultAttributes, nullptr,
+         "Larger than 1048576 bytes with the default attributes of its document type in line 3 column 1200",
+         "settings.xml.broken", "", "Orvek Manstrel", kFresh},
+        {"entity in an attribute with an external document type",
+         "<!DOCTYPE group SYSTEM \"group.dtd\">\n<group>\n\t<Name>Bob</Name>\n\t<Extra a=\"before&foo;after\">x</Extra>\n"
+         "</group>\n",
+         nullptr, "Undefined entity \"foo\" in line 4 column 17", "settings.xml.broken", "", "Orvek Manstrel", kFresh},
+        {"600 distinct unknown elements", manyNames, nullptr, "", "", "", "Bob", manyNamesSaved},
         {"named pipe", "", [](const TempBundle& b) { ::mkfifo(b.dataFile("settings.xml").c_str(), 0644); },
          "Not a regular file", "", "not a regular file", "Orvek Manstrel", ""},
         {"link loop", "",
@@ -206,6 +234,12 @@ TEST(AppSettingsFile, OddFilesAreKeptAndReportedWhileStartUpAndExitGoOn) {
         std::vector<std::string> all = startLines;
         all.insert(all.end(), exitLines.begin(), exitLines.end());
         EXPECT_EQ(run.errors, all);
+        // A text that is not taken also gets the parser's own line, at
+        // start-up and again at the exit save's load; what is no file at
+        // all (its save fails too) gets none.
+        std::vector<std::string> parseErrors;
+        if (!c.reason.empty() && c.saveFailure.empty()) parseErrors.assign(2, "parse error: " + c.reason);
+        EXPECT_EQ(run.parseErrors, parseErrors);
 
         if (!c.after.empty()) {
             EXPECT_EQ(TempBundle::readFile(path), c.after);

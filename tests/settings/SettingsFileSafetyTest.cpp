@@ -209,6 +209,23 @@ TEST(SettingsFileSafety, LimitsHoldWhateverTheBytes) {
     const std::string deep = "<group>" + repeat("<a>", 255) + repeat("</a>", 255) + "</group>";
     const std::string tooDeep = "<group>\n" + repeat("<a>", 256) + repeat("</a>", 256) + "</group>";
     const std::string tooDeepAt = "Nested deeper than 256 levels in line 2 column 765";
+    // Element "e" gets a hundred empty attributes from the document type,
+    // each with a name of a hundred bytes and more, so that a few elements
+    // reach the size limit.
+    auto defaults = [] {
+        std::string list;
+        for (int i = 0; i < 100; ++i) list += " " + std::string(100, 'a') + std::to_string(i) + " CDATA \"\"";
+        return "<!DOCTYPE group [<!ATTLIST e" + list + ">]>\n";
+    };
+    // One more name a line, every other one an attribute of "e": with
+    // "group" and "e", `count` + 2 distinct names.
+    auto distinctNames = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += i % 2 ? "\n<e a" + std::to_string(i) + "=\"\"/>" : "\n<e" + std::to_string(i) + "/>";
+        }
+        return text;
+    };
     const Case cases[] = {
         {"256 levels", deep, ""},
         {"257 levels", tooDeep, tooDeepAt},
@@ -232,6 +249,31 @@ TEST(SettingsFileSafety, LimitsHoldWhateverTheBytes) {
          "Document type not supported in line 1 column 37"},
         {"entity an external document type would declare",
          "<!DOCTYPE group SYSTEM \"group.dtd\">\n<group>&e;</group>", "Undefined entity \"e\" in line 2 column 7"},
+        {"the same in an attribute", "<!DOCTYPE group SYSTEM \"group.dtd\">\n<group a=\"before&e;after\"/>",
+         "Undefined entity \"e\" in line 2 column 16"},
+        {"the same in an attribute, public identifier",
+         "<!DOCTYPE group PUBLIC \"-//x//y\" \"group.dtd\">\n<group>\n\t<Extra a='x' b='&e;'>x</Extra></group>",
+         "Undefined entity \"e\" in line 3 column 17"},
+        {"the same after UTF-8 text, the tag over two lines",
+         "<!DOCTYPE group SYSTEM \"g\">\r\n<group>\xc3\xa9\xe2\x82\xac<Name a='\xc3\xa9'\r\n  b=\"&e;\"/></group>",
+         "Undefined entity \"e\" in line 3 column 5"},
+        {"the same after a byte-order mark", "\xEF\xBB\xBF<!DOCTYPE group SYSTEM \"g\"><group a=\"&e;\"/>",
+         "Undefined entity \"e\" in line 1 column 38"},
+        {"the same in a single-byte encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE group SYSTEM \"g\">\n<group>\xe9\xe9<Name "
+         "a=\"&e;\"/></group>",
+         "Undefined entity \"e\" in line 3 column 18"},
+        {"predefined and character references in attributes",
+         "<!DOCTYPE group SYSTEM \"g\">\n<group a=\"&amp;&lt;&gt;&#38;&#x26;&quot;'\" b='&apos;\"'/>", ""},
+        {"entity in a default of the document type",
+         "<!DOCTYPE group SYSTEM \"g\" [<!ATTLIST group a CDATA \"x&e;\">]><group/>",
+         "Document type default refers to undefined entity \"e\" in line 1 column 54"},
+        {"default attributes beyond the size limit", defaults() + "<group>\n" + repeat("<e/>", 20000) + "</group>",
+         "Larger than 1048576 bytes with the default attributes of its document type in line 3 column 392"},
+        {"default attributes within it", defaults() + "<group>\n" + repeat("<e/>", 90) + "</group>", ""},
+        {"4096 distinct names", "<group>" + distinctNames(4094) + "\n</group>", ""},
+        {"4097 distinct names", "<group>" + distinctNames(4095) + "\n</group>",
+         "More than 4096 distinct element and attribute names in line 4096 column 0"},
         {"one byte more than 1 MiB", std::string(kSettingsMaxBytes + 1, ' '),
          "Larger than 1048576 bytes (1048577 bytes)"},
     };

@@ -56,6 +56,13 @@ TEST(XmlNavigation, AddChildBuildsRootThenAppendsBelowIt) {
     EXPECT_EQ(where(xml), "/group");
     EXPECT_TRUE(xml.setValue("FPS", "30"));
     EXPECT_EQ(xml.toString(), "<group>\n\t<FPS>30</FPS>\n</group>\n");
+    // A new document's name pool has room for a few hundred names; past
+    // them the answer is false, with the reason, and nothing is thrown.
+    LogCapture log;
+    int added = 0;
+    while (added < 10000 && xml.addChild("n" + std::to_string(added))) ++added;
+    EXPECT_LT(added, 10000);
+    EXPECT_EQ(warnings(log), "addChild(): Pool overflow: XML name pool");
 }
 
 TEST(XmlNavigation, AddChildWithSlashesNestsOneElementPerName) {

@@ -23,10 +23,10 @@ std::string errors(const LogCapture& log) {
 
 }  // namespace
 
-// A file that exists but cannot be read or parsed is not logged by the load:
-// it says why through loadProblem, for the caller to report once. The
-// parser's own reasons are those of a text that is not XML; what is no file
-// at all says so instead.
+// A text that does not parse or breaks a limit is logged by the load as the
+// parse error, and loadProblem says the same for the caller to tell the
+// operator; what is no file at all is not logged by the load, and
+// loadProblem says what it is.
 TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
     TempBundle bundle(false);
     const std::string path = bundle.dataFile("settings.xml");
@@ -34,21 +34,28 @@ TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
         const char* name;
         std::function<void()> prepare;
         const char* problem;
+        bool parseError;  // a text that was not taken, logged as the parser's line
     };
     auto text = [&](const char* bytes) { return [=] { TempBundle::writeFile(path, bytes); }; };
     const Case cases[] = {
-        {"empty file", text(""), "No element found in line 1 column 0"},
-        {"plain words", text("just some plain words"), "Syntax error in line 1 column 0"},
-        {"tag mismatch", text("<group>\n<FPS>30</group>"), "Tag mismatch in line 2 column 9"},
-        {"junk after the root", text("<group/>\n<extra/>"), "Junk after document element in line 2 column 0"},
-        {"folder", [&] { std::filesystem::create_directories(path); }, "Is a directory"},
-        {"named pipe", [&] { ::mkfifo(path.c_str(), 0644); }, "Not a regular file"},
+        {"empty file", text(""), "No element found in line 1 column 0", true},
+        {"plain words", text("just some plain words"), "Syntax error in line 1 column 0", true},
+        {"tag mismatch", text("<group>\n<FPS>30</group>"), "Tag mismatch in line 2 column 9", true},
+        {"junk after the root", text("<group/>\n<extra/>"), "Junk after document element in line 2 column 0", true},
+        {"over the size limit",
+         [&] {
+             TempBundle::writeFile(path, "");
+             std::filesystem::resize_file(path, (1 << 20) + 1);
+         },
+         "Larger than 1048576 bytes", true},
+        {"folder", [&] { std::filesystem::create_directories(path); }, "Is a directory", false},
+        {"named pipe", [&] { ::mkfifo(path.c_str(), 0644); }, "Not a regular file", false},
         {"link loop",
          [&] {
              std::filesystem::create_symlink("loop.xml", path);
              std::filesystem::create_symlink("settings.xml", bundle.dataFile("loop.xml"));
          },
-         "Too many levels of symbolic links"},
+         "Too many levels of symbolic links", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,12 +67,12 @@ TEST(XmlText, LoadSaysWhyAFileCannotBeReadAndEmptiesTheDocument) {
         LogCapture log;
         EXPECT_FALSE(xml.load(path));
         EXPECT_EQ(xml.loadProblem(), c.problem);
-        EXPECT_EQ(errors(log), "");
+        EXPECT_EQ(errors(log), c.parseError ? std::string("parse error: ") + c.problem : std::string());
         EXPECT_EQ(xml.currentElement, nullptr);
         EXPECT_EQ(xml.xmlDocument->firstChild(), nullptr);
         EXPECT_EQ(xml.toString(), "");
     }
-    // The text alone still logs the parser's reason.
+    // The text alone logs the parser's reason too.
     ofXml xml;
     LogCapture log;
     EXPECT_FALSE(xml.loadFromBuffer(""));
