@@ -151,7 +151,9 @@ TEST(CaptionTextBound, KeepsWhatCanAppearInTheWindowAndNoMore) {
         std::size_t length = 0;
         for (const CaptionTextLine& line : c.shown) length += captionTextLength(line.text);
         EXPECT_EQ(bound.length, length);
-        if (!c.measuresAll) EXPECT_LE(calls, kept);  // only what is kept and what lies before it
+        if (!c.measuresAll) {
+            EXPECT_LE(calls, kept);  // only what is kept and what lies before it
+        }
         // Worked out again, from what the index holds: no more than a sample
         // spacing measured beyond what is kept, however long the text.
         calls = 0;
@@ -186,7 +188,9 @@ TEST(CaptionTextBound, KeepsWhatCanAppearInTheWindowAndNoMore) {
         ASSERT_EQ(bound.lines.size(), 1u);
         EXPECT_EQ(bound.lines[0].x, left - 120);
         EXPECT_EQ(bound.length, 24u);
-        if (left != 5e6f) EXPECT_LE(calls, kept + static_cast<int>(CaptionTextIndex::sampleSpacing));
+        if (left != 5e6f) {
+            EXPECT_LE(calls, kept + static_cast<int>(CaptionTextIndex::sampleSpacing));
+        }
     }
 
     // A font that is not loaded has no line height: nothing is drawn, the
