@@ -17,21 +17,17 @@ namespace e2e {
 
 class DisplayQuery {
 public:
-    DisplayQuery() : display_(XOpenDisplay(nullptr), XCloseDisplay) {
+    DisplayQuery() : display_(nullptr, XCloseDisplay) {
         // A window can go between finding it and asking about it; that is
         // no failure of the test, and Xlib's own handler would end it.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        if (display_) {
-            pid_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
-            wmState_ = XInternAtom(display_.get(), "WM_STATE", False);
-        }
     }
 
     // The viewable windows whose _NET_WM_PID is `pid`, in the order `xdotool
     // search --onlyvisible --pid` lists them.
     std::vector<std::string> visibleWindowsOf(pid_t pid) {
         std::vector<std::string> found;
-        if (display_) search(DefaultRootWindow(display_.get()), pid, found);
+        if (connected()) search(DefaultRootWindow(display_.get()), pid, found);
         return found;
     }
 
@@ -39,7 +35,7 @@ public:
     // it: the nearest one up the tree that a window manager has taken on
     // (WM_STATE), or the focus window itself where none has.
     std::string focusedWindow() {
-        if (!display_) return "";
+        if (!connected()) return "";
         Window focus = None;
         int revert = 0;
         XGetInputFocus(display_.get(), &focus, &revert);
@@ -51,6 +47,19 @@ public:
     }
 
 private:
+    // Connected on first use, and again until that succeeds: the server
+    // starts anew each time its last client leaves (an earlier program, the
+    // previous test's connection), and refuses connections meanwhile.
+    bool connected() {
+        if (!display_) {
+            display_.reset(XOpenDisplay(nullptr));
+            if (!display_) return false;
+            pidAtom_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
+            wmState_ = XInternAtom(display_.get(), "WM_STATE", False);
+        }
+        return true;
+    }
+
     // A window's children in stacking order, then each one's own below it.
     void search(Window parent, pid_t pid, std::vector<std::string>& found) {
         const std::vector<Window> below = children(parent);
@@ -92,7 +101,7 @@ private:
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         long pid = -1;
-        if (XGetWindowProperty(display_.get(), w, pid_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+        if (XGetWindowProperty(display_.get(), w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
                                &data) == Success &&
             data) {
             if (type == XA_CARDINAL && format == 32 && items == 1) pid = *reinterpret_cast<long*>(data);
@@ -114,7 +123,7 @@ private:
     }
 
     std::unique_ptr<Display, int (*)(Display*)> display_;
-    Atom pid_ = None;
+    Atom pidAtom_ = None;
     Atom wmState_ = None;
 };
 

@@ -148,13 +148,17 @@ public:
         return found;
     }
 
+    // The dialog off the screen and the keyboard back with the main window.
+    // The program takes the keyboard back once it has thrown away what came
+    // while the dialog was open; input sent before then may be thrown away
+    // with it.
     bool waitForDialogGone(const std::string& dialog, double seconds = 30) {
         return waitFor(
             [&] {
                 for (const auto& w : visibleWindows()) {
                     if (w == dialog) return false;
                 }
-                return true;
+                return focusedWindow() == mainWindow_;
             },
             seconds);
     }
