@@ -1,7 +1,11 @@
 #include <png.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +25,42 @@ std::string numbered(const std::string& stem, int frame, const std::string& tail
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04d", frame);
     return stem + digits + tail;
+}
+
+void readBytes(const std::string& path, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One frame of a render on its way through the check: the layer read back
+// and the bytes of the frame's file, the file decoded by libpng and compared
+// with the layer on a worker.
+struct FrameCheck {
+    int frame = -1;
+    ofPixels layer;
+    std::vector<unsigned char> file;
+    DecodedPng png;
+    bool sameSamples = false;
+    std::future<void> compared;  // last: it is waited for before the rest goes
+
+    void decodeAndCompare() {
+        decodePngBytes(file, png);
+        sameSamples = png.ok && png.samples.size() == layer.size() &&
+                      std::memcmp(png.samples.data(), layer.getData(), layer.size()) == 0;
+    }
+};
+
+void expectFileHoldsTheLayer(FrameCheck& check) {
+    check.compared.get();
+    const DecodedPng& png = check.png;
+    ASSERT_TRUE(png.ok) << "frame " << check.frame;
+    // The file itself is 8-bit RGBA: a converted decode would hide a wrong format.
+    ASSERT_EQ(png.format, static_cast<unsigned>(PNG_FORMAT_RGBA)) << "frame " << check.frame;
+    ASSERT_EQ(png.width, 1920u);
+    ASSERT_EQ(png.height, 1080u);
+    ASSERT_EQ(png.samples.size(), check.layer.size());
+    ASSERT_TRUE(check.sameSamples) << "frame " << check.frame;
 }
 
 TEST(Replace, EscapesEachSpaceOnce) {
@@ -132,20 +172,28 @@ TEST_F(Render, DefaultRenderWritesEveryFrameAsTheLayerHeldIt) {
     EXPECT_EQ(app->animationPhase, 1);
 
     testing::internal::CaptureStdout();
-    ofPixels layer;
-    DecodedPng png;
+    // Decoding a frame's file takes longer than the frame, so each file is
+    // decoded and compared on a worker while the next frames run. Both sides
+    // are taken as soon as the frame is over: the layer read back, and the
+    // file's bytes as they are then (the frame's file is complete by then).
+    std::array<FrameCheck, 4> checks;
     for (int frame = 0; frame < 234; ++frame) {
         ASSERT_TRUE(app->isRecording) << "ended early at frame " << frame;
         driver->frame(1);
-        readLayer(layer);
-        decodePng(folder + "/" + numbered("saved_image", frame, ".png"), png);
-        ASSERT_TRUE(png.ok) << "frame " << frame;
-        // The file itself is 8-bit RGBA: a converted decode would hide a wrong format.
-        ASSERT_EQ(png.format, static_cast<unsigned>(PNG_FORMAT_RGBA)) << "frame " << frame;
-        ASSERT_EQ(png.width, 1920u);
-        ASSERT_EQ(png.height, 1080u);
-        ASSERT_EQ(png.samples.size(), layer.size());
-        ASSERT_EQ(0, std::memcmp(png.samples.data(), layer.getData(), layer.size())) << "frame " << frame;
+        FrameCheck& check = checks[frame % checks.size()];
+        if (check.compared.valid()) {
+            ASSERT_NO_FATAL_FAILURE(expectFileHoldsTheLayer(check));
+        }
+        check.frame = frame;
+        readLayer(check.layer);
+        readBytes(folder + "/" + numbered("saved_image", frame, ".png"), check.file);
+        check.compared = std::async(std::launch::async, [&check] { check.decodeAndCompare(); });
+    }
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        FrameCheck& check = checks[(234 + i) % checks.size()];
+        if (check.compared.valid()) {
+            ASSERT_NO_FATAL_FAILURE(expectFileHoldsTheLayer(check));
+        }
     }
     const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
 

@@ -10,12 +10,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DisplayQuery.h"
 #include "PollUntil.h"
 #include "TempBundle.h"
 
@@ -43,9 +45,11 @@ inline std::vector<std::string> words(const std::string& text) {
 }
 
 // Polls `condition` until it holds or `seconds` pass; true when it held.
+// Every condition is cheap to ask (a file, a process's state, a question to
+// the X server on the test's own connection), so it is asked often.
 inline bool waitFor(const std::function<bool()>& condition, double seconds) {
     return pollUntil(condition, std::chrono::milliseconds(static_cast<long long>(seconds * 1000)),
-                     std::chrono::milliseconds(100));
+                     std::chrono::milliseconds(10));
 }
 
 inline std::string quoted(const std::string& text) {
@@ -60,7 +64,10 @@ inline std::string quoted(const std::string& text) {
 class Program {
 public:
     // Copies the program into the bundle's bin folder and starts it there,
-    // its standard output and error going to files in the bundle.
+    // its standard output and error going to files in the bundle. The folder
+    // opener it finds on its PATH is a stand-in that writes down the folder
+    // it was given: the desktop's own, with no desktop here, would only work
+    // out through a dozen processes that it has nothing to start.
     explicit Program(const TempBundle& bundle) : bundle_(bundle) {
         namespace fs = std::filesystem;
         const std::string exe = bundle.binDir() + "/quorlex";
@@ -68,11 +75,25 @@ public:
         fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
         outPath_ = bundle.root() + "/stdout.txt";
         errPath_ = bundle.root() + "/stderr.txt";
+        openedPath_ = bundle.root() + "/opened_folders.txt";
+        const std::string standIns = bundle.root() + "/stand-ins";
+        fs::create_directories(standIns);
+        TempBundle::writeFile(standIns + "/xdg-open",
+                              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + e2e::quoted(openedPath_) + "\n");
+        fs::permissions(standIns + "/xdg-open", fs::perms::owner_all, fs::perm_options::add);
+        const char* path = std::getenv("PATH");
+        const std::string pathEntry = "PATH=" + standIns + (path ? ":" + std::string(path) : "");
+        std::vector<const char*> environment{pathEntry.c_str()};
+        for (char** entry = environ; *entry; ++entry) {
+            if (std::string(*entry).rfind("PATH=", 0) != 0) environment.push_back(*entry);
+        }
+        environment.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(bundle.binDir().c_str()) != 0) _exit(127);
             if (!freopen(outPath_.c_str(), "w", stdout) || !freopen(errPath_.c_str(), "w", stderr)) _exit(127);
-            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            const char* const argv[] = {exe.c_str(), nullptr};
+            execve(exe.c_str(), const_cast<char* const*>(argv), const_cast<char* const*>(environment.data()));
             _exit(127);
         }
     }
@@ -103,9 +124,7 @@ public:
     // down would lose nothing visible but is still a crash).
     bool exitedCleanly() const { return exited_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
 
-    std::vector<std::string> visibleWindows() {
-        return words(run("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
-    }
+    std::vector<std::string> visibleWindows() { return display_.visibleWindowsOf(pid_); }
 
     // The program's window once it is shown.
     std::string waitForMainWindow(double seconds = 60) {
@@ -129,13 +148,17 @@ public:
         return found;
     }
 
+    // The dialog off the screen and the keyboard back with the main window.
+    // The program takes the keyboard back once it has thrown away what came
+    // while the dialog was open; input sent before then may be thrown away
+    // with it.
     bool waitForDialogGone(const std::string& dialog, double seconds = 30) {
         return waitFor(
             [&] {
                 for (const auto& w : visibleWindows()) {
                     if (w == dialog) return false;
                 }
-                return true;
+                return focusedWindow() == mainWindow_;
             },
             seconds);
     }
@@ -152,10 +175,7 @@ public:
     // (for instance "mousemove 700 520 mousedown 1"): its steps reach the
     // server back to back, faster than a frame.
     void pointer(const std::string& steps) { run("xdotool " + steps); }
-    std::string focusedWindow() {
-        const auto w = words(run("xdotool getwindowfocus 2>/dev/null"));
-        return w.empty() ? "" : w.front();
-    }
+    std::string focusedWindow() { return display_.focusedWindow(); }
 
     std::string windowName(const std::string& window) {
         std::string name = run("xdotool getwindowname " + window + " 2>/dev/null");
@@ -166,15 +186,19 @@ public:
     const std::string& mainWindow() const { return mainWindow_; }
     std::string standardOutput() const { return TempBundle::readFile(outPath_); }
     std::string standardError() const { return TempBundle::readFile(errPath_); }
+    // The folders the program asked the folder opener to show, one a line.
+    std::string openedFolders() const { return TempBundle::readFile(openedPath_); }
 
 private:
     const TempBundle& bundle_;
+    DisplayQuery display_;
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = 0;
     std::string mainWindow_;
     std::string outPath_;
     std::string errPath_;
+    std::string openedPath_;
 };
 
 }  // namespace e2e

@@ -69,6 +69,8 @@ TEST(ExportEndToEnd, RKeyRendersTheWholeSequenceWhereTheDialogSaid) {
     const std::string escaped = bundle.root() + "/My\\ Renders/\n";
     EXPECT_TRUE(e2e::waitFor([&] { return program.standardOutput().find(escaped) != std::string::npos; }, 600))
         << countFiles(folder) << " files so far";
+    EXPECT_TRUE(e2e::waitFor([&] { return program.openedFolders() == folder + "/\n"; }, 60))
+        << program.openedFolders();
     EXPECT_EQ(countFiles(folder), 31u);
     for (int frame = 0; frame < 31; ++frame) {
         char name[32];

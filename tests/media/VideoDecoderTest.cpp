@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -31,6 +33,11 @@ class VideoFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempBundle>(false);
+        // Listed here and made together below.
+        std::vector<std::pair<std::string, TestClip>> clips;
+        const auto make = [&clips](const std::string& name, const TestClip& clip) {
+            clips.emplace_back(file(name), clip);
+        };
         make("h264.mp4", TestClip());
         make("h264.mov", TestClip());
         TestClip mpeg4;
@@ -57,6 +64,8 @@ protected:
         huge.seconds = 0.04;
         huge.encoding = "-c:v png -pix_fmt rgb24";
         make("huge.mov", huge);
+        const std::vector<std::string> failed = makeTestClips(clips);
+        ASSERT_TRUE(failed.empty()) << "not made: " << failed.front();
         cut("h264.mp4", "cut.mp4");              // index at the end: lost
         cut("faststart.mp4", "cut-faststart.mp4");  // index first: half the pictures left
     }
@@ -64,9 +73,6 @@ protected:
 
     static std::string file(const std::string& name) { return dir_->root() + "/" + name; }
 
-    static void make(const std::string& name, const TestClip& clip) {
-        ASSERT_TRUE(makeTestClip(file(name), clip)) << name;
-    }
     static void cut(const std::string& from, const std::string& to) {
         std::string bytes = TempBundle::readFile(file(from));
         TempBundle::writeFile(file(to), bytes.substr(0, bytes.size() / 2));
@@ -378,16 +384,26 @@ TEST(VideoConversion, EverySizeAndPixelFormatStaysInsideItsRows) {
         {1918, 1080, "yuv420p10le", "libx264"}, {40, 24, "yuv444p10le", "libx264"},
         {58, 30, "yuv422p", "libx264"},
     };
+    const auto sizeOf = [](const Clip& clip) {
+        return std::to_string(clip.width) + "x" + std::to_string(clip.height);
+    };
+    // All made together first, then each checked.
+    std::vector<std::pair<std::string, TestClip>> movies;
     for (const Clip& clip : clips) {
-        const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
-        SCOPED_TRACE(size + " " + clip.pixelFormat + " " + clip.codec);
-        const std::string path = dir.root() + "/" + size + "-" + clip.pixelFormat + "-" + clip.codec + ".mkv";
         TestClip made;
         made.width = clip.width;
         made.height = clip.height;
         made.seconds = 0.04;
         made.encoding = std::string("-preset ultrafast -c:v ") + clip.codec + " -pix_fmt " + clip.pixelFormat;
-        ASSERT_TRUE(makeTestClip(path, made)) << path;
+        movies.emplace_back(dir.root() + "/" + sizeOf(clip) + "-" + clip.pixelFormat + "-" + clip.codec + ".mkv", made);
+    }
+    const std::vector<std::string> failed = makeTestClips(movies);
+    ASSERT_TRUE(failed.empty()) << "not made: " << failed.front();
+
+    for (std::size_t k = 0; k < movies.size(); ++k) {
+        const Clip& clip = clips[k];
+        const std::string& path = movies[k].first;
+        SCOPED_TRACE(sizeOf(clip) + " " + clip.pixelFormat + " " + clip.codec);
 
         ofVideoDecoder decoder;
         ASSERT_TRUE(decoder.open(path)) << decoder.error();

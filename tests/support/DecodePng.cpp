@@ -47,9 +47,17 @@ void decodePng(const std::string& path, DecodedPng& out) {
 
 DecodedPng decodePngBytes(const std::vector<unsigned char>& file) {
     DecodedPng out;
+    decodePngBytes(file, out);
+    return out;
+}
+
+void decodePngBytes(const std::vector<unsigned char>& file, DecodedPng& out) {
+    reset(out);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return out;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        out.samples.clear();
+        return;
+    }
     finishDecoding(image, out);
-    return out;
 }

@@ -21,3 +21,4 @@ DecodedPng decodePng(const std::string& path);
 void decodePng(const std::string& path, DecodedPng& out);
 // The same from a PNG file's bytes in memory.
 DecodedPng decodePngBytes(const std::vector<unsigned char>& file);
+void decodePngBytes(const std::vector<unsigned char>& file, DecodedPng& out);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // A short movie written by the ffmpeg program from one of its generated
 // sources, for the player, the decoder and the drop tests.
@@ -15,3 +17,6 @@ struct TestClip {
 
 // Writes `clip` to `path`; true when ffmpeg succeeded and the file exists.
 bool makeTestClip(const std::string& path, const TestClip& clip = TestClip());
+
+// Makes each (path, clip) of the list; the paths of those not made.
+std::vector<std::string> makeTestClips(const std::vector<std::pair<std::string, TestClip>>& clips);
