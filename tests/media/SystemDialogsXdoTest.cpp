@@ -68,9 +68,10 @@ TEST(SystemDialogsOnScreen, TextBoxReturnsItsWholeTextOnReturnAndDefaultOnEscape
     Watchdog watchdog;
 
     // A name may be as long as the settings file holds; GTK's own field
-    // stopped at 65,535 bytes without a word.
-    std::string megabyte(1000000, 'a');
-    for (std::size_t i = 0; i < megabyte.size(); i += 7) megabyte[i] = 'Z';
+    // stopped at 65,535 bytes without a word. Well past that (the real
+    // program was tried with a megabyte; it only takes longer to lay out).
+    std::string longText(300000, 'a');
+    for (std::size_t i = 0; i < longText.size(); i += 7) longText[i] = 'Z';
     struct Row {
         std::string question;
         std::string text;  // the field's starting text
@@ -82,8 +83,8 @@ TEST(SystemDialogsOnScreen, TextBoxReturnsItsWholeTextOnReturnAndDefaultOnEscape
         {"Set name", "", {"type --delay 30 'Jane Doe'", "key Return"}, "Jane Doe", true},
         // A field that starts with all of it gives all of it back; copied
         // there, it is pasted whole into the next one.
-        {"Set name", megabyte, {"key ctrl+a", "key ctrl+c", "key Return"}, megabyte, true},
-        {"Set name", "", {"key ctrl+v", "key Return"}, megabyte, true},
+        {"Set name", longText, {"key ctrl+a", "key ctrl+c", "key Return"}, longText, true},
+        {"Set name", "", {"key ctrl+v", "key Return"}, longText, true},
         // The field starts with the default text; Escape cancels and gives
         // it back. Last: the dialog after an Escape sent this way was seen
         // to take it too.
@@ -96,7 +97,7 @@ TEST(SystemDialogsOnScreen, TextBoxReturnsItsWholeTextOnReturnAndDefaultOnEscape
         const std::string answer = ofSystemTextBoxDialog(row.question, row.text, &confirmed);
         typing.join();
         EXPECT_EQ(answer.size(), row.expected.size());
-        EXPECT_TRUE(answer == row.expected);  // a megabyte is not worth printing
+        EXPECT_TRUE(answer == row.expected);  // 300,000 letters are not worth printing
         EXPECT_EQ(confirmed, row.confirmed);
     }
 
