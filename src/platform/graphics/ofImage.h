@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ofPixels.h"
 #include "ofBandedTexture.h"
+#include "ofPixels.h"
 
 enum ofImageQualityType {
     OF_IMAGE_QUALITY_BEST = 0,
