@@ -75,6 +75,11 @@ class Sampler(threading.Thread):
             time.sleep(0.002)
 
 
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else float('nan')
+
+
 def drag_once(window, picture, dropped):
     """A drag source window offering `picture`; returns once the program said
     it finished the drop (or after a minute)."""
@@ -149,8 +154,11 @@ def main():
             print('  longest gaps (length, began after the drop): ' +
                   ', '.join('%.3f@%.2f' % g for g in gaps), flush=True)
         worst = max(worst, stop)
-        print('round %d: longest stop %.3f s (before the drop %.3f s), picture shown %.2f s after the drop'
-              % (k + 1, stop, max(before) if before else 0.0, sampler.shown_at - start), flush=True)
+        shown = [b - a for a, b in zip(sampler.changes, sampler.changes[1:]) if a >= sampler.shown_at]
+        print('round %d: longest stop %.3f s (before the drop %.3f s), picture shown %.2f s after the drop; '
+              'median frame %.0f ms before the drop, %.0f ms with the picture'
+              % (k + 1, stop, max(before) if before else 0.0, sampler.shown_at - start,
+                 1000 * median(before), 1000 * median(shown)), flush=True)
         # The next round drops onto a window without a background.
         xdotool('windowfocus', '--sync', window)
         xdotool('key', 'd')

@@ -288,14 +288,17 @@ TEST_F(ImageLoad, DecodeToldToStopGivesUp) {
 
 // A picture loaded in the background is decoded on a thread of its own and
 // goes up to the GL a band an update at the least; until the last band is
-// up the image is empty, then it holds what a plain load gives.
+// up the image is empty, then it holds the picture.
 TEST_F(ImageLoad, PictureLoadedInTheBackgroundArrivesBandByBand) {
     REQUIRE_GL();
-    const int width = 1024, height = 1100;  // three bands of 512 rows at most
+    const int width = 4096, height = 1025;  // bands of 512, 512 and 1 rows
     ASSERT_EQ(ofBandedTexture::rowsPerBand(width), 512);
     ofPixels picture;
     picture.allocate(width, height, OF_IMAGE_COLOR_ALPHA);
-    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : i / 5);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const std::size_t y = i / (width * 4), x = i / 4 % width;
+        picture[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : y * 7 + x / 64 + i % 4);
+    }
     const std::string path = dir.root() + "/tall.png";
     ASSERT_TRUE(ofSaveImage(picture, path));
 
@@ -314,10 +317,8 @@ TEST_F(ImageLoad, PictureLoadedInTheBackgroundArrivesBandByBand) {
     EXPECT_EQ(bandsBeforeTheLast, (std::vector<std::size_t>{1, 2}));
     EXPECT_FALSE(image.isLoading());
     EXPECT_EQ(image.getTexture().getNumBands(), 3u);
-    ofPixels plain;
-    ASSERT_TRUE(ofLoadImage(plain, path));
-    ASSERT_EQ(image.getPixels().size(), plain.size());
-    EXPECT_TRUE(std::equal(plain.getData(), plain.getData() + plain.size(), image.getPixels().getData()));
+    ASSERT_EQ(image.getPixels().size(), picture.size());
+    EXPECT_TRUE(std::equal(picture.getData(), picture.getData() + picture.size(), image.getPixels().getData()));
 }
 
 }  // namespace

@@ -15,9 +15,10 @@
 // Needs a current GL context for every call that touches GL.
 class ofBandedTexture {
 public:
-    // About this many pixels a band (2 MB of RGBA: some 7 ms to put up on
-    // llvmpipe, several times that on a busy machine).
-    static constexpr std::size_t kBandPixels = std::size_t(1) << 19;
+    // About this many pixels a band (8 MB of RGBA). Smaller bands go up in
+    // less time each, but every band is a draw of its own: a 45-megapixel
+    // picture in 2 MB bands took llvmpipe twice as long to draw.
+    static constexpr std::size_t kBandPixels = std::size_t(1) << 21;
     // Rows a band for a picture `width` pixels wide (at least one).
     static int rowsPerBand(int width);
 
