@@ -43,6 +43,21 @@ def window_origin(pid):
     sys.exit('the program showed no window')
 
 
+def background_shows(grab):
+    probe = grab(BACKGROUND_PROBE[0], BACKGROUND_PROBE[1], 1, 1)
+    return bool(probe) and tuple(probe[:3]) == BACKGROUND_COLOUR
+
+
+def wait_for_background(grab):
+    """Until the window shows its background colour where the picture will
+    be: drawn at all, and no picture left from before."""
+    deadline = time.monotonic() + 60
+    while not background_shows(grab):
+        if time.monotonic() > deadline:
+            sys.exit('the window never showed its background colour')
+        time.sleep(0.05)
+
+
 class Sampler(threading.Thread):
     """Reads the two probes from its own X connection as fast as the server
     answers, stamping each change of the timeline row."""
@@ -54,6 +69,7 @@ class Sampler(threading.Thread):
         self.ox, self.oy = origin
         self.changes = []
         self.shown_at = None
+        self.armed = threading.Event()  # set when the drop begins
         self.stop = threading.Event()
 
     def grab(self, x, y, w, h):
@@ -68,10 +84,8 @@ class Sampler(threading.Thread):
             if row != last:
                 self.changes.append(now)
                 last = row
-            if self.shown_at is None:
-                probe = self.grab(BACKGROUND_PROBE[0], BACKGROUND_PROBE[1], 1, 1)
-                if probe and tuple(probe[:3]) != BACKGROUND_COLOUR:
-                    self.shown_at = now
+            if self.shown_at is None and self.armed.is_set() and not background_shows(self.grab):
+                self.shown_at = now
             time.sleep(0.002)
 
 
@@ -128,11 +142,19 @@ def main():
     pid, picture = int(sys.argv[1]), os.path.abspath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     window, ox, oy = window_origin(pid)
+    root = Gdk.get_default_root_window()
+
+    def grab(x, y, w, h):
+        pixbuf = Gdk.pixbuf_get_from_window(root, ox + x, oy + y, w, h)
+        return pixbuf.get_pixels() if pixbuf else b''
+
     worst = 0.0
     for k in range(rounds):
+        wait_for_background(grab)
         sampler = Sampler((ox, oy))
         sampler.start()
         time.sleep(1.0)  # how the window goes before the drop
+        sampler.armed.set()
         dropped = []
         if not drag_once(window, picture, dropped):
             sys.exit('the program did not finish the drop')
@@ -162,7 +184,6 @@ def main():
         # The next round drops onto a window without a background.
         xdotool('windowfocus', '--sync', window)
         xdotool('key', 'd')
-        time.sleep(0.5)
     print('worst longest stop: %.3f s' % worst)
 
 
