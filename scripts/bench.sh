@@ -12,6 +12,12 @@ run_all() {
     echo "== $name"
     "$BUILD_DIR/bench/$name"
   done
+  # Scripts that measure the real program from outside, on a display of
+  # their own.
+  for script in "$ROOT"/bench/*.sh; do
+    echo "== $(basename "$script" .sh)"
+    "$script"
+  done
 }
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -395,6 +395,13 @@ void ofApp::draw() {
     ofBackground(static_cast<ofColor>(backgroundColorSlider));
     ofEnableBlendMode(OF_BLENDMODE_ADD);
 
+    if (backgroundImage.isLoading()) {
+        // A dropped picture arrives here, a band a frame; a refusal, and the
+        // notice that it was scaled down, are for the operator too.
+        ofLogCollector reports(OF_LOG_NOTICE);
+        backgroundImage.update();
+        logRefusals(messageLog, reports);
+    }
     if (backgroundImage.getPixels().isAllocated()) {
         backgroundImage.draw(0, 0, static_cast<float>(W), static_cast<float>(H));
     }

@@ -98,6 +98,8 @@ public:
     int totalOutlinePoints = 0;
     int resampleCount = 0;
 
+    // A dropped picture is decoded on a thread of its own; draw() brings it
+    // in once it is ready.
     ofImage backgroundImage;
     ofVideoPlayer backgroundVideo;
     // A dropped video opens on the player's thread; until its first picture

@@ -78,9 +78,10 @@ void ofApp::dragEvent(ofDragInfo dragInfo) {
     messageLog.push_back("Drag Info: " + path);
 
     if (doesIncludeExtensions(path, backgroundImageExtensions())) {
-        ofLogCollector refusals;
-        backgroundImage.load(path);
-        logRefusals(messageLog, refusals);
+        // A camera picture takes seconds to decode: that happens on a thread
+        // of its own while the window goes on, and draw() shows it, or says
+        // why not, once it is ready.
+        backgroundImage.loadInBackground(path);
     } else if (doesIncludeExtensions(path, backgroundVideoExtensions())) {
         ofLogCollector refusals;
         backgroundVideo.load(path);
@@ -135,7 +136,8 @@ void ofApp::changeAffiliationString() {
 }
 
 void ofApp::deleteBackground() {
-    if (backgroundImage.getPixels().isAllocated()) {
+    // A picture still on its way is removed too: it would show later.
+    if (backgroundImage.getPixels().isAllocated() || backgroundImage.isLoading()) {
         backgroundImage.clear();
     }
     if (backgroundVideo.isLoaded()) {

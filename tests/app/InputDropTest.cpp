@@ -1,10 +1,13 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "DropTypes.h"
 #include "AppFixture.h"
+#include "PollUntil.h"
 #include "TestClip.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +70,19 @@ protected:
         return makeTestClip(path, clip) ? path : "";
     }
 
+    // A dropped picture is decoded on a thread of its own and arrives in a
+    // later frame: runs frames until it has arrived or was refused, and
+    // answers whether it is there.
+    bool pictureArrives() {
+        pollUntil(
+            [&] {
+                driver->frame(1);
+                return !app->backgroundImage.isLoading();
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(1));
+        return app->backgroundImage.getPixels().isAllocated();
+    }
+
     std::vector<std::string> logSince(std::size_t from) const {
         return std::vector<std::string>(app->messageLog.begin() + from, app->messageLog.end());
     }
@@ -82,15 +98,15 @@ TEST_F(Drops, OnlyTheFirstOfSeveralFilesIsUsed) {
     const std::size_t from = app->messageLog.size();
 
     driver->drop({picture, font, media + "/notes.txt"});
+    EXPECT_TRUE(pictureArrives());
     EXPECT_EQ(logSince(from), std::vector<std::string>{"Drag Info: " + picture});
-    EXPECT_TRUE(app->backgroundImage.getPixels().isAllocated());
     EXPECT_EQ(app->totalOutlinePoints, points);
     driver->frame(1);
 }
 
 TEST_F(Drops, UnsupportedFileRemovesTheBackgroundAndSaysSo) {
     driver->drop({picture});
-    ASSERT_TRUE(app->backgroundImage.getPixels().isAllocated());
+    ASSERT_TRUE(pictureArrives());
     const std::string notes = media + "/notes.txt";
     TempBundle::writeFile(notes, "hello");
     const std::size_t from = app->messageLog.size();
@@ -112,7 +128,7 @@ TEST_F(Drops, BrokenImageOrVideoLeavesNoBackground) {
     TempBundle::writeFile(brokenImage, std::string("\x89PNG\r\n\x1a\n garbage", 17));
     driver->drop({picture});
     driver->drop({brokenImage});
-    EXPECT_FALSE(app->backgroundImage.getPixels().isAllocated());
+    EXPECT_FALSE(pictureArrives());
     driver->frame(2);
 
     const std::string clip = makeVideo("clip.mp4", 1.0);
@@ -133,8 +149,55 @@ TEST_F(Drops, BrokenImageOrVideoLeavesNoBackground) {
     EXPECT_EQ(lines[1].rfind("couldn't load movie " + truncated + ": ", 0), 0u) << lines[1];
 }
 
+// A picture still on its way when something else comes is given up, and
+// never shows later: another drop takes its place, and the keys that remove
+// the background remove it. A render leaves the background alone, so the
+// picture arrives while the render runs.
+TEST_F(Drops, PictureOnItsWayGivesWayToWhatComesAfterIt) {
+    const std::string blue = media + "/blue.png";
+    {
+        ofPixels pixels;
+        pixels.allocate(8, 8, OF_IMAGE_COLOR_ALPHA);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 2] = pixels[i + 3] = 255;
+        ASSERT_TRUE(ofSaveImage(pixels, blue));
+    }
+    const std::string font = media + "/face.ttf";
+    fs::copy_file(QUORLEX_TEST_FONT, font);
+    struct Row {
+        const char* after;
+        std::function<void()> act;
+        const std::string* shown;  // the picture that arrives; nullptr: none
+    };
+    const std::vector<Row> rows{
+        {"nothing", [] {}, &picture},
+        {"a second picture", [&] { driver->drop({blue}); }, &blue},
+        {"a font", [&] { driver->drop({font}); }, nullptr},
+        {"d", [&] { driver->keyPress('d'); }, nullptr},
+        {"Backspace", [&] { driver->keyPress(127); }, nullptr},
+        {"a render", [&] {
+             nextSaveResult = chosen(bundle.root() + "/render", "take.png");
+             driver->keyPress('r');
+         }, &picture},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.after);
+        driver->drop({picture});
+        ASSERT_TRUE(app->backgroundImage.isLoading());
+        row.act();
+        EXPECT_EQ(pictureArrives(), row.shown != nullptr);
+        if (row.shown) {
+            ofPixels expected;
+            ASSERT_TRUE(ofLoadImage(expected, *row.shown));
+            const ofPixels& shown = app->backgroundImage.getPixels();
+            EXPECT_TRUE(shown.getWidth() == expected.getWidth() &&
+                        std::equal(shown.getData(), shown.getData() + shown.size(), expected.getData()));
+        }
+    }
+}
+
 // The operator looks at the window, not at the terminal: a file the loaders
-// refuse gets their reason on screen, right after its "Drag Info: " line.
+// refuse gets their reason on screen, right after its "Drag Info: " line,
+// and so does a picture scaled down to fit.
 TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
     // A PNG header claiming 30000 x 30000 pixels and nothing behind it.
     const unsigned char liarBytes[] = {
@@ -154,6 +217,13 @@ TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string pipeLink = media + "/link.mov";
     fs::create_symlink(pipe, pipeLink);
+    const std::string wide = media + "/wide.png";
+    const int maxTexture = ofGetMaxTextureSize();
+    {
+        ofPixels pixels;
+        pixels.allocate(maxTexture + 600, 4, OF_IMAGE_COLOR);
+        ASSERT_TRUE(ofSaveImage(pixels, wide));
+    }
     struct Case {
         std::string path;
         std::string reason;
@@ -167,6 +237,8 @@ TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
         {pipeLink, "couldn't load movie " + pipeLink + ": it is a named pipe, not a regular file", true},
         // Both caption fonts refuse it; the screen says so once.
         {notFont, "load(): couldn't create a font from \"" + notFont + "\"", true},
+        {wide, "loadImage(): \"" + wide + "\" is " + std::to_string(maxTexture + 600) +
+                   " x 4 pixels, scaled down to " + std::to_string(maxTexture) + " x 3 to fit", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -175,7 +247,8 @@ TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
         if (c.atOnce) {
             EXPECT_EQ(logSince(from).size(), 2u);
         }
-        // A movie opens on the player's thread; a later frame learns why not.
+        // A picture is decoded and a movie opened on a thread of their own;
+        // a later frame learns why not.
         for (int i = 0; i < 3000 && logSince(from).size() < 2; ++i) driver->frame(1);
         const std::vector<std::string> lines = logSince(from);
         ASSERT_EQ(lines.size(), 2u);
@@ -185,6 +258,7 @@ TEST_F(Drops, RefusedFilesAreExplainedOnScreen) {
     // A file that loads adds nothing but its "Drag Info: " line.
     const std::size_t from = app->messageLog.size();
     driver->drop({picture});
+    EXPECT_TRUE(pictureArrives());
     EXPECT_EQ(logSince(from), std::vector<std::string>{"Drag Info: " + picture});
 }
 

@@ -106,11 +106,12 @@ TEST(Log, LevelFilterAndSevenCharacterNames) {
 }
 
 // The reasons a loader logs reach the operator through a collector: it keeps
-// the warnings and errors of its own thread, once per repeat, and every line
-// still reaches the channel in place, which is back when it goes.
+// the warnings and errors (or, asked to, the notices too) of its own thread,
+// once per repeat, and every line still reaches the channel in place, which
+// is back when it goes.
 TEST(Log, CollectorKeepsItsThreadsWarningsAndErrorsAndPassesEveryLineOn) {
     LogCapture capture;
-    std::vector<std::string> inner, outer;
+    std::vector<std::string> inner, outer, noticed;
     {
         ofLogCollector collector;
         ofLogNotice("ofImage") << "scaled down";
@@ -122,16 +123,25 @@ TEST(Log, CollectorKeepsItsThreadsWarningsAndErrorsAndPassesEveryLineOn) {
             ofLogWarning("ofVideoPlayer") << "odd size";
             inner = nested.messages();
         }
+        {
+            // One that keeps notices too, for a notice the operator should see.
+            ofLogCollector withNotices(OF_LOG_NOTICE);
+            ofLogNotice("ofImage") << "scaled down to fit";
+            ofLogVerbose("ofImage") << "not printed at the default level";
+            noticed = withNotices.messages();
+        }
         ofLogFatalError("ofTrueTypeFont") << "no font";
         outer = collector.messages();
     }
     ofLogError("ofImage") << "after";
 
     EXPECT_EQ(inner, std::vector<std::string>{"odd size"});
+    EXPECT_EQ(noticed, std::vector<std::string>{"scaled down to fit"});
     EXPECT_EQ(outer, (std::vector<std::string>{"couldn't load image", "odd size", "no font"}));
     EXPECT_EQ(capture.formatted(),
               (std::vector<std::string>{"[ notice] ofImage: scaled down", "[  error] ofImage: couldn't load image",
                                         "[  error] ofImage: couldn't load image",
                                         "[  error] ofPngWriter: from a worker", "[warning] ofVideoPlayer: odd size",
+                                        "[ notice] ofImage: scaled down to fit",
                                         "[  fatal] ofTrueTypeFont: no font", "[  error] ofImage: after"}));
 }

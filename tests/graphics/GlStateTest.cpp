@@ -17,6 +17,7 @@
 #include "GlContext.h"
 #include "TempBundle.h"
 #include "TestClip.h"
+#include "ofBandedTexture.h"
 #include "ofFbo.h"
 #include "ofFboReadback.h"
 #include "ofGraphics.h"
@@ -382,6 +383,37 @@ std::vector<Row> rows() {
         {"image load and draw", kNoStyle, [&r] {
              ofImage image;
              ASSERT_TRUE(image.load(r.imagePath));
+             image.draw(0, 0, 40, 30);
+         }},
+        {"banded texture upload and draw", kNoStyle, [] {
+             ofPixels px;
+             px.allocate(8, 6, OF_IMAGE_COLOR_ALPHA);
+             ofBandedTexture bands;
+             bands.setup(8, 6, 2);
+             while (!bands.uploadNextBand(px)) {
+             }
+             bands.draw(0, 0, 40, 30);
+         }},
+        {"opaque banded texture drawn 1:1 and stretched", kOpaqueColour, [] {
+             ofPixels px;
+             px.allocate(8, 6, OF_IMAGE_COLOR_ALPHA);
+             for (std::size_t i = 0; i < px.size(); ++i) px[i] = 255;
+             ofBandedTexture bands;
+             bands.setup(8, 6, 2);
+             bands.setOpaque(true);
+             while (!bands.uploadNextBand(px)) {
+             }
+             bands.draw(5, 5, 8, 6);
+             bands.draw(5, 5, 30, 20);
+         }},
+        {"image loaded in the background and drawn", kNoStyle, [&r] {
+             ofImage image;
+             image.loadInBackground(r.imagePath);
+             const auto decoding = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             do {
+                 image.update(0);
+             } while (!image.isAllocated() && std::chrono::steady_clock::now() < decoding);
+             EXPECT_TRUE(image.isAllocated());
              image.draw(0, 0, 40, 30);
          }},
         {"video load, update and draw", kNoStyle, [&r] {

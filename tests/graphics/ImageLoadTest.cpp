@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "GlContext.h"
 #include "LogCapture.h"
+#include "PollUntil.h"
 #include "TempBundle.h"
 #include "ofImage.h"
 
@@ -225,6 +231,94 @@ TEST_F(ImageLoad, ImageWiderThanTheTextureLimitGetsATexture) {
     EXPECT_TRUE(image.getTexture().isAllocated());
     EXPECT_EQ(image.getTexture().getWidth(), static_cast<float>(maxTexture));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Nothing but a regular file is opened: a named pipe with no writer would
+// hold the loader until someone writes, in the window's thread or in a
+// decoding thread that could then never be let go.
+TEST_F(ImageLoad, NothingButARegularFileIsOpened) {
+    const std::string pipe = dir.root() + "/pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = dir.root() + "/link.jpg";
+    ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
+    const std::string folder = dir.root() + "/folder.gif";
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe, link, folder}) {
+        SCOPED_TRACE(path);
+        const std::string refusal =
+            "loadImage(): couldn't load image from \"" + path + "\": it cannot be opened (not a regular file)";
+        LogCapture log;
+        ofPixels pixels;
+        EXPECT_FALSE(ofLoadImage(pixels, path));
+        ofImage image;
+        image.loadInBackground(path);
+        EXPECT_TRUE(pollUntil(
+            [&] {
+                image.update(0);
+                return !image.isLoading();
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(1)));
+        EXPECT_FALSE(image.isAllocated());
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(log.lines()[0].message, refusal);
+        EXPECT_EQ(log.lines()[1].message, refusal);
+    }
+}
+
+// A decode told to stop gives up, leaving no picture, whatever the format.
+TEST_F(ImageLoad, DecodeToldToStopGivesUp) {
+    ofPixels picture;
+    picture.allocate(64, 48, OF_IMAGE_COLOR_ALPHA);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i * 7);
+    const std::string png = dir.root() + "/p.png";
+    const std::string jpeg = dir.root() + "/p.jpg";
+    ASSERT_TRUE(ofSaveImage(picture, png));
+    ASSERT_TRUE(ofSaveImage(picture, jpeg));
+    const std::string gif = write("p.gif", gifFile(3, 2));
+    for (const std::string& path : {png, jpeg, gif}) {
+        SCOPED_TRACE(path);
+        for (const bool stop : {false, true}) {
+            std::atomic<bool> cancel{stop};
+            const of_detail::ImageDecodeResult decoded = of_detail::decodeImageFile(path, 0, &cancel);
+            EXPECT_EQ(decoded.pixels.isAllocated(), !stop);
+            EXPECT_EQ(decoded.error.empty(), !stop);
+        }
+    }
+}
+
+// A picture loaded in the background is decoded on a thread of its own and
+// goes up to the GL a band an update at the least; until the last band is
+// up the image is empty, then it holds the picture.
+TEST_F(ImageLoad, PictureLoadedInTheBackgroundArrivesBandByBand) {
+    REQUIRE_GL();
+    const int width = 4096, height = 1025;  // bands of 512, 512 and 1 rows
+    ASSERT_EQ(ofBandedTexture::rowsPerBand(width), 512);
+    ofPixels picture;
+    picture.allocate(width, height, OF_IMAGE_COLOR_ALPHA);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const std::size_t y = i / (width * 4), x = i / 4 % width;
+        picture[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : y * 7 + x / 64 + i % 4);
+    }
+    const std::string path = dir.root() + "/tall.png";
+    ASSERT_TRUE(ofSaveImage(picture, path));
+
+    ofImage image;
+    image.loadInBackground(path);
+    std::vector<std::size_t> bandsBeforeTheLast;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            EXPECT_FALSE(image.isAllocated());
+            image.update(0);
+            if (image.isAllocated()) return true;
+            if (image.getTexture().getNumBands() > 0) bandsBeforeTheLast.push_back(image.getTexture().getNumBands());
+            return false;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(1)));
+    EXPECT_EQ(bandsBeforeTheLast, (std::vector<std::size_t>{1, 2}));
+    EXPECT_FALSE(image.isLoading());
+    EXPECT_EQ(image.getTexture().getNumBands(), 3u);
+    ASSERT_EQ(image.getPixels().size(), picture.size());
+    EXPECT_TRUE(std::equal(picture.getData(), picture.getData() + picture.size(), image.getPixels().getData()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "GlContext.h"
 #include "LogCapture.h"
 #include "TempBundle.h"
+#include "ofBandedTexture.h"
 #include "ofFbo.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -324,6 +325,49 @@ TEST_F(LayerTest, OpaqueTextureDrawsAsTheBlendedOne) {
     rgba[4 * (200 * 100 - 1) + 3] = 0;  // the last pixel alone
     EXPECT_FALSE(ofAllOpaque(rgba.data(), 200 * 100));
     EXPECT_TRUE(ofAllOpaque(rgba.data(), 3));
+}
+
+// A picture put up in bands shows what one texture of it shows, 1:1,
+// magnified (where a band's edge would show as a seam if filtering stopped
+// there) and shrunk, opaque or not.
+TEST_F(LayerTest, BandedTextureDrawsAsOneTexture) {
+    static ofPixels picture;
+    picture.allocate(50, 25, OF_IMAGE_COLOR_ALPHA);
+    static ofTexture whole;
+    static ofBandedTexture bands;
+    static ofRectangle where;
+    for (const bool opaque : {true, false}) {
+        for (std::size_t i = 0; i < picture.size(); ++i) {
+            picture[i] = (i % 4 == 3) ? (opaque ? 255 : static_cast<unsigned char>(60 + i % 190))
+                                      : static_cast<unsigned char>(i * 53 >> 2);
+        }
+        whole.loadData(picture);
+        whole.setOpaque(opaque);
+        bands.setup(50, 25, 7);
+        bands.setOpaque(opaque);
+        int uploads = 1;
+        while (!bands.uploadNextBand(picture)) ++uploads;
+        EXPECT_EQ(uploads, 4);
+        ASSERT_EQ(bands.getNumBands(), 4u);
+        for (const ofRectangle& r : {ofRectangle(0, 0, 50, 25), ofRectangle(0, 0, 200, 100),
+                                     ofRectangle(3.3f, 2.1f, 170.5f, 83.2f), ofRectangle(10, 10, 37.5f, 18.75f)}) {
+            SCOPED_TRACE(std::to_string(opaque) + " " + std::to_string(r.width));
+            where = r;
+            const ofPixels one = drawn([] {
+                ofSetColor(255, 255, 255, 255);
+                whole.draw(where.x, where.y, where.width, where.height);
+            });
+            const ofPixels banded = drawn([] {
+                ofSetColor(255, 255, 255, 255);
+                bands.draw(where.x, where.y, where.width, where.height);
+            });
+            int worst = 0;
+            for (std::size_t i = 0; i < one.size(); ++i) worst = std::max(worst, std::abs(one[i] - banded[i]));
+            EXPECT_EQ(worst, 0);
+        }
+    }
+    whole.clear();
+    bands.clear();
 }
 
 TEST_F(LayerTest, SmoothedStripHasOneAlphaAlongItsCentreLineWhateverItsSegments) {

@@ -63,24 +63,43 @@ const std::string kTestWindows = "--class test_media";
 
 }  // namespace
 
-TEST(SystemDialogsOnScreen, TextBoxReturnsTypedTextOnReturnAndDefaultOnEscape) {
+TEST(SystemDialogsOnScreen, TextBoxReturnsItsWholeTextOnReturnAndDefaultOnEscape) {
     if (!haveDisplayAndXdotool()) GTEST_SKIP() << "set QUORLEX_DIALOG_TESTS=1; needs an X display and xdotool";
     Watchdog watchdog;
 
-    auto typing = drive(kTestWindows, {"type --delay 30 'Jane Doe'", "key Return"}, true);
-    bool confirmed = false;
-    const std::string typed = ofSystemTextBoxDialog("Set name", "", &confirmed);
-    typing.join();
-    EXPECT_EQ(typed, "Jane Doe");
-    EXPECT_TRUE(confirmed);
-
-    // The field starts with the default text; Escape cancels and gives it back.
-    auto escaping = drive(kTestWindows, {"type --delay 30 'xyz'", "key Escape"}, true);
-    confirmed = true;
-    const std::string kept = ofSystemTextBoxDialog("Set Affiliation\nACME", "ACME", &confirmed);
-    escaping.join();
-    EXPECT_EQ(kept, "ACME");
-    EXPECT_FALSE(confirmed);
+    // A name may be as long as the settings file holds; GTK's own field
+    // stopped at 65,535 bytes without a word. Well past that (the real
+    // program was tried with a megabyte; it only takes longer to lay out).
+    std::string longText(300000, 'a');
+    for (std::size_t i = 0; i < longText.size(); i += 7) longText[i] = 'Z';
+    struct Row {
+        std::string question;
+        std::string text;  // the field's starting text
+        std::vector<std::string> steps;
+        std::string expected;
+        bool confirmed;
+    };
+    const std::vector<Row> rows{
+        {"Set name", "", {"type --delay 30 'Jane Doe'", "key Return"}, "Jane Doe", true},
+        // A field that starts with all of it gives all of it back; copied
+        // there, it is pasted whole into the next one.
+        {"Set name", longText, {"key ctrl+a", "key ctrl+c", "key Return"}, longText, true},
+        {"Set name", "", {"key ctrl+v", "key Return"}, longText, true},
+        // The field starts with the default text; Escape cancels and gives
+        // it back. Last: the dialog after an Escape sent this way was seen
+        // to take it too.
+        {"Set Affiliation\nACME", "ACME", {"type --delay 30 'xyz'", "key Escape"}, "ACME", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.steps.front());
+        auto typing = drive(kTestWindows, row.steps, true);
+        bool confirmed = !row.confirmed;
+        const std::string answer = ofSystemTextBoxDialog(row.question, row.text, &confirmed);
+        typing.join();
+        EXPECT_EQ(answer.size(), row.expected.size());
+        EXPECT_TRUE(answer == row.expected);  // 300,000 letters are not worth printing
+        EXPECT_EQ(confirmed, row.confirmed);
+    }
 
     // GTK must not have moved the process to the environment's locale (its
     // default): number texts elsewhere are written and read with C

@@ -37,21 +37,22 @@ void ofConsoleLoggerChannel::log(ofLogLevel level, const std::string& module, co
 
 class ofLogCollector::Channel : public ofBaseLoggerChannel {
 public:
-    explicit Channel(std::shared_ptr<ofBaseLoggerChannel> next) : next_(std::move(next)) {}
+    Channel(std::shared_ptr<ofBaseLoggerChannel> next, ofLogLevel least) : next_(std::move(next)), least_(least) {}
 
     // Called with the logger's lock held.
     void log(ofLogLevel level, const std::string& module, const std::string& message) override {
         if (next_) next_->log(level, module, message);
-        if (level < OF_LOG_WARNING || level == OF_LOG_SILENT || std::this_thread::get_id() != owner_) return;
+        if (level < least_ || level == OF_LOG_SILENT || std::this_thread::get_id() != owner_) return;
         if (messages_.empty() || messages_.back() != message) messages_.push_back(message);
     }
 
     std::shared_ptr<ofBaseLoggerChannel> next_;
+    const ofLogLevel least_;
     const std::thread::id owner_ = std::this_thread::get_id();
     std::vector<std::string> messages_;  // only the owner's thread adds or reads
 };
 
-ofLogCollector::ofLogCollector() : channel_(std::make_shared<Channel>(ofGetLoggerChannel())) {
+ofLogCollector::ofLogCollector(ofLogLevel least) : channel_(std::make_shared<Channel>(ofGetLoggerChannel(), least)) {
     ofSetLoggerChannel(channel_);
 }
 

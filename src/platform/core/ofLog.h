@@ -32,10 +32,12 @@ public:
 // made it logs while it lives, for showing them to the operator too (a
 // loader says only in the log why it refused a file). Every line still goes
 // to the channel that was in place, which comes back when the collector
-// goes; lines of other threads are not kept. Collectors nest.
+// goes; lines of other threads are not kept. Collectors nest. One made with
+// a lower `least` level keeps those lines too (a notice that a picture was
+// scaled down).
 class ofLogCollector {
 public:
-    ofLogCollector();
+    explicit ofLogCollector(ofLogLevel least = OF_LOG_WARNING);
     ~ofLogCollector();
     ofLogCollector(const ofLogCollector&) = delete;
     ofLogCollector& operator=(const ofLogCollector&) = delete;

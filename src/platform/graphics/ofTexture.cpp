@@ -50,6 +50,7 @@ ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
         height_ = std::exchange(other.height_, 0);
         internalFormat_ = other.internalFormat_;
         bottomUp_ = other.bottomUp_;
+        opaque_ = other.opaque_;
     }
     return *this;
 }
@@ -110,6 +111,27 @@ void ofTexture::drawQuad(float x, float y, float w, float h) const {
     glTexCoord2f(1.0f, bottom);
     glVertex2f(x + w, y + h);
     glTexCoord2f(0.0f, bottom);
+    glVertex2f(x, y + h);
+    glEnd();
+}
+
+void ofTexture::drawQuadRows(float x, float y, float w, float h, float top, float bottom) const {
+    if (id_ == 0 || height_ == 0) return;
+    ofgl::TextureDrawScope texturing(id_);
+    const float H = static_cast<float>(height_);
+    float t0 = top / H, t1 = bottom / H;
+    if (bottomUp_) {
+        t0 = 1.0f - t0;
+        t1 = 1.0f - t1;
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, t0);
+    glVertex2f(x, y);
+    glTexCoord2f(1.0f, t0);
+    glVertex2f(x + w, y);
+    glTexCoord2f(1.0f, t1);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(0.0f, t1);
     glVertex2f(x, y + h);
     glEnd();
 }

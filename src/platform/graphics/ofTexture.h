@@ -46,6 +46,9 @@ public:
 
     // Draws the quad with whatever blend state is in force (callers set it).
     void drawQuad(float x, float y, float w, float h) const;
+    // The rows from `top` to `bottom` (texel edges counted from the image's
+    // top, whole width) stretched into the rectangle, filtered.
+    void drawQuadRows(float x, float y, float w, float h, float top, float bottom) const;
     // The texels of the rectangle (sx, sy, w, h) (rows counted from the
     // image's top) drawn 1:1 at (x, y), sampled without filtering.
     void drawQuadTexels(float x, float y, float w, float h, float sx, float sy) const;

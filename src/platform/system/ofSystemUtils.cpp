@@ -134,6 +134,75 @@ void prepareModal(GtkWidget* dialog) {
     g_signal_connect(dialog, "map-event", G_CALLBACK(focusWhenMapped), nullptr);
 }
 
+// GTK's own entry buffer stops taking text at 65,535 bytes and says nothing,
+// while a name or an affiliation may be a megabyte; this buffer keeps all
+// of it. Positions and lengths count characters, as GTK asks.
+struct WholeTextBuffer {
+    GtkEntryBuffer parent;
+    GString* text;
+    guint length;
+};
+struct WholeTextBufferClass {
+    GtkEntryBufferClass parent;
+};
+G_DEFINE_TYPE(WholeTextBuffer, whole_text_buffer, GTK_TYPE_ENTRY_BUFFER)
+
+WholeTextBuffer* asWholeText(GtkEntryBuffer* buffer) { return reinterpret_cast<WholeTextBuffer*>(buffer); }
+
+const gchar* wholeTextGet(GtkEntryBuffer* buffer, gsize* bytes) {
+    WholeTextBuffer* self = asWholeText(buffer);
+    if (bytes) *bytes = self->text->len;
+    return self->text->str;
+}
+
+guint wholeTextLength(GtkEntryBuffer* buffer) { return asWholeText(buffer)->length; }
+
+gsize byteOffset(const gchar* text, guint characters) {
+    return static_cast<gsize>(g_utf8_offset_to_pointer(text, characters) - text);
+}
+
+guint wholeTextInsert(GtkEntryBuffer* buffer, guint position, const gchar* chars, guint count) {
+    WholeTextBuffer* self = asWholeText(buffer);
+    position = MIN(position, self->length);
+    g_string_insert_len(self->text, static_cast<gssize>(byteOffset(self->text->str, position)), chars,
+                        static_cast<gssize>(byteOffset(chars, count)));
+    self->length += count;
+    gtk_entry_buffer_emit_inserted_text(buffer, position, chars, count);
+    return count;
+}
+
+guint wholeTextDelete(GtkEntryBuffer* buffer, guint position, guint count) {
+    WholeTextBuffer* self = asWholeText(buffer);
+    position = MIN(position, self->length);
+    count = MIN(count, self->length - position);
+    if (count == 0) return 0;
+    const gsize start = byteOffset(self->text->str, position);
+    const gsize end = start + byteOffset(self->text->str + start, count);
+    g_string_erase(self->text, static_cast<gssize>(start), static_cast<gssize>(end - start));
+    self->length -= count;
+    gtk_entry_buffer_emit_deleted_text(buffer, position, count);
+    return count;
+}
+
+void wholeTextFinalize(GObject* object) {
+    g_string_free(reinterpret_cast<WholeTextBuffer*>(object)->text, TRUE);
+    G_OBJECT_CLASS(whole_text_buffer_parent_class)->finalize(object);
+}
+
+void whole_text_buffer_init(WholeTextBuffer* self) {
+    self->text = g_string_new("");
+    self->length = 0;
+}
+
+void whole_text_buffer_class_init(WholeTextBufferClass* type) {
+    G_OBJECT_CLASS(type)->finalize = wholeTextFinalize;
+    GtkEntryBufferClass* buffer = GTK_ENTRY_BUFFER_CLASS(type);
+    buffer->get_text = wholeTextGet;
+    buffer->get_length = wholeTextLength;
+    buffer->insert_text = wholeTextInsert;
+    buffer->delete_text = wholeTextDelete;
+}
+
 std::string lastPathComponent(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -181,7 +250,9 @@ std::string runTextBoxDialog(const std::string& question, const std::string& tex
                            nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
 
-    GtkWidget* entry = gtk_entry_new();
+    GtkEntryBuffer* buffer = GTK_ENTRY_BUFFER(g_object_new(whole_text_buffer_get_type(), nullptr));
+    GtkWidget* entry = gtk_entry_new_with_buffer(buffer);
+    g_object_unref(buffer);  // the entry holds it from here on
     gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_widget_set_size_request(entry, 300, -1);

@@ -22,6 +22,7 @@ ofFileDialogResult ofSystemSaveDialog(const std::string& defaultName, const std:
 
 // Modal GTK prompt showing `question` (may span lines) above one text field
 // pre-filled with `text`, with "OK" and "Cancel"; Return in the field is OK.
+// The field holds text of any length, typed or pasted.
 // Returns the field's text on OK and `text` unchanged otherwise. When
 // `confirmed` is given it receives whether OK was chosen.
 std::string ofSystemTextBoxDialog(const std::string& question, const std::string& text = "",
