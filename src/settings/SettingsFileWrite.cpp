@@ -19,6 +19,7 @@
 #include "SettingsSteps.h"
 #include "SettingsTextLimits.h"
 #include "ofFileWrite.h"
+#include "ofFileDescriptor.h"
 
 namespace {
 
@@ -82,29 +83,6 @@ void syncFolder(const std::string& folder) {
     ::fsync(dir);
     ::close(dir);
 }
-
-// Owns an open file.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now; false (errno set) when the system reports a write lost.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // The file's bytes from its start, up to `limit`; `tooLarge` when there are
 // more. False, with errno set, when reading fails.
@@ -193,7 +171,7 @@ bool removeCopy(const std::string& place, const std::string& target, std::vector
         return true;
     }
     const int error = errno;
-    FileDescriptor copy(::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    ofFileDescriptor copy(::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (copy) {
         struct stat st {};
         if (::fstat(copy.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -268,7 +246,7 @@ std::string keepTornText(const std::string& target, const std::string& bytes, mo
             fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, (mode & 0777) | 0600);
             if (fd < 0 && errno != EEXIST) break;
         }
-        FileDescriptor out(fd);
+        ofFileDescriptor out(fd);
         if (!out) {
             failures.push_back(where + ": " + errorText(errno));
             continue;
@@ -306,7 +284,7 @@ struct KeptCopy {
 KeptCopy keepInPlaceCopy(const std::string& target, const std::string& newText, std::string& reason) {
     static std::atomic<unsigned> counter{0};
     KeptCopy kept;
-    FileDescriptor in(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    ofFileDescriptor in(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
     bool tooLarge = false;
     if (!in || !readUpTo(in.get(), kSettingsMaxBytes, kept.oldText, tooLarge)) {
         reason = errorText(errno);
@@ -341,7 +319,7 @@ KeptCopy keepInPlaceCopy(const std::string& target, const std::string& newText, 
             continue;
         }
         const std::string temp = place + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        FileDescriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        ofFileDescriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!out) {
             failures.push_back(where + ": " + errorText(errno));
             continue;
@@ -379,7 +357,7 @@ KeptCopy keepInPlaceCopy(const std::string& target, const std::string& newText, 
 // load (restoreInterruptedSave). Room for the new text is claimed first, so
 // a full disk fails before anything of the old text is touched.
 void writeInPlace(const std::string& target, const std::string& bytes, SettingsWriteResult& result) {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    ofFileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd) {
         result.reason = errorText(errno);
         return;
@@ -417,7 +395,7 @@ void writeInPlace(const std::string& target, const std::string& bytes, SettingsW
         // Part of the new text may stand in the file: put the old one back.
         // Should that fail too, the copy stays for the next start.
         result.reason = errorText(errno);
-        FileDescriptor back(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        ofFileDescriptor back(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
         if (back && putBack(back.get(), copy.oldText) && back.close()) {
             removeCopy(copy.place, target, result.restore.reports);
         }
@@ -547,7 +525,7 @@ SettingsRestoreResult restoreInterruptedSave(const std::string& target) {
     auto readFile = [&] {
         if (fileRead) return fileError == 0;
         fileRead = true;
-        FileDescriptor in(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        ofFileDescriptor in(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!in || !readUpTo(in.get(), kSettingsMaxBytes, fileBytes, fileTooLarge)) fileError = errno;
         return fileError == 0;
     };
@@ -585,7 +563,7 @@ SettingsRestoreResult restoreInterruptedSave(const std::string& target) {
             removeCopy(place, target, result.reports);
             continue;
         }
-        FileDescriptor in(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        ofFileDescriptor in(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
         if (!in || ::fstat(in.get(), &opened) != 0) {
             report("could not read " + shown + " (" + errorText(errno) + ")");
@@ -641,7 +619,7 @@ SettingsRestoreResult restoreInterruptedSave(const std::string& target) {
             continue;
         }
         settingsStep("torn text kept aside");
-        FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        ofFileDescriptor out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
         if (!out || !putBack(out.get(), copy.oldText) || !out.close()) {
             result.tornLeft = true;
             report("a save was cut short, and the text it was replacing could not be put back from " + shown + " (" +

@@ -1,4 +1,5 @@
 #include "ofFileWrite.h"
+#include "ofFileDescriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,31 +28,6 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Owns a file descriptor.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now; false (errno set) when the system reports the write lost.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 
 // The name a write replaces: `path` itself, or the file that a symbolic link
 // there leads to. The kernel follows the link (O_PATH opens nothing for
@@ -67,7 +43,7 @@ std::string replacedName(const std::string& path, struct stat& old, bool& exists
     }
     std::string target = path;
     if (S_ISLNK(old.st_mode)) {
-        const Descriptor linked(::open(path.c_str(), O_PATH | O_CLOEXEC));
+        const ofFileDescriptor linked(::open(path.c_str(), O_PATH | O_CLOEXEC));
         if (!linked) {
             // Creating a file at a dangling link's far end is left to the
             // operator: the name shows nothing to replace.
@@ -176,7 +152,7 @@ bool ofWriteFileWhole(const std::string& path, const void* data, std::size_t siz
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    Descriptor file(fd);
+    ofFileDescriptor file(fd);
     if (!file) {
         failure = errorText(errno);
         return false;

@@ -21,6 +21,7 @@
 #include "ofImageDecodeThread.h"
 #include "ofLog.h"
 #include "ofPngWriter.h"
+#include "ofFileDescriptor.h"
 
 namespace {
 
@@ -269,21 +270,6 @@ long DLL_CALLCONV tellSource(fi_handle handle) {
 }
 FreeImageIO sourceIo() { return FreeImageIO{readFromSource, writeNothing, seekSource, tellSource}; }
 
-// A descriptor closed with its owner.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The regular file at `path` (links followed) opened for reading; -1 with
 // `why` otherwise. Anything else there (a named pipe, a device) is left
 // unopened: opening or reading it could wait for ever or disturb whoever
@@ -315,7 +301,7 @@ int openRegularFile(const std::string& path, std::string& why) {
 // The format of the regular file at `path`, unknown when there is none.
 FREE_IMAGE_FORMAT existingFileFormat(const std::string& path) {
     std::string why;
-    Descriptor file(openRegularFile(path, why));
+    ofFileDescriptor file(openRegularFile(path, why));
     if (file.get() < 0) return FIF_UNKNOWN;
     Source source{file.get(), nullptr};
     FreeImageIO io = sourceIo();
@@ -365,7 +351,7 @@ of_detail::ImageDecodeResult of_detail::decodeImageFile(const std::string& path,
         return failed;
     };
     std::string why;
-    Descriptor file(openRegularFile(path, why));
+    ofFileDescriptor file(openRegularFile(path, why));
     if (file.get() < 0) return fail(": it cannot be opened (" + why + ")");
     Source source{file.get(), cancel};
     FreeImageIO io = sourceIo();

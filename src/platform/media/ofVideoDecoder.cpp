@@ -1,4 +1,5 @@
 #include "ofVideoDecoder.h"
+#include "ofFileDescriptor.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -44,24 +45,6 @@ struct IoFreer {
     }
 };
 
-// Owns a file descriptor.
-class Descriptor {
-public:
-    Descriptor() = default;
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
@@ -104,7 +87,7 @@ struct ofVideoDecoder::Impl {
 
     // Each declared before what reads through it, so it goes after it: the
     // format reads through the I/O context, which reads the descriptor.
-    Descriptor descriptor;
+    ofFileDescriptor descriptor;
     IoPtr io;
     FormatPtr format;
     CodecPtr codec;
