@@ -99,20 +99,7 @@ void ofTexture::loadData(const ofPixels& pixels) {
 }
 
 void ofTexture::drawQuad(float x, float y, float w, float h) const {
-    if (id_ == 0) return;
-    ofgl::TextureDrawScope texturing(id_);
-    const float top = bottomUp_ ? 1.0f : 0.0f;
-    const float bottom = 1.0f - top;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, top);
-    glVertex2f(x, y);
-    glTexCoord2f(1.0f, top);
-    glVertex2f(x + w, y);
-    glTexCoord2f(1.0f, bottom);
-    glVertex2f(x + w, y + h);
-    glTexCoord2f(0.0f, bottom);
-    glVertex2f(x, y + h);
-    glEnd();
+    drawQuadRows(x, y, w, h, 0.0f, static_cast<float>(height_));
 }
 
 void ofTexture::drawQuadRows(float x, float y, float w, float h, float top, float bottom) const {
