@@ -209,6 +209,19 @@ std::string setCopyAside(const std::string& place) {
     return std::string();
 }
 
+// Writes every byte, syncs them and closes the file; false, with errno set,
+// when any step failed (a close can report a write lost late).
+bool writeSyncedAndClose(ofFileDescriptor& out, const std::string& bytes) {
+    bool ok = ofWriteAll(out.get(), bytes.data(), bytes.size(), 0) && ::fsync(out.get()) == 0;
+    int error = errno;
+    if (!out.close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    errno = error;
+    return ok;
+}
+
 // Writes the old text back over the file, from its start, and cuts it to
 // that length.
 bool putBack(int fd, const std::string& text) {
@@ -251,13 +264,8 @@ std::string keepTornText(const std::string& target, const std::string& bytes, mo
             failures.push_back(where + ": " + errorText(errno));
             continue;
         }
-        bool ok = ofWriteAll(out.get(), bytes.data(), bytes.size(), 0) && ::fsync(out.get()) == 0;
-        int error = errno;
-        if (!out.close() && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok) {
+        if (!writeSyncedAndClose(out, bytes)) {
+            const int error = errno;
             ::unlink(kept.c_str());
             failures.push_back(where + ": " + errorText(error));
             continue;
@@ -324,12 +332,8 @@ KeptCopy keepInPlaceCopy(const std::string& target, const std::string& newText, 
             failures.push_back(where + ": " + errorText(errno));
             continue;
         }
-        bool ok = ofWriteAll(out.get(), bytes.data(), bytes.size(), 0) && ::fsync(out.get()) == 0;
+        bool ok = writeSyncedAndClose(out, bytes);
         int failure = errno;
-        if (!out.close() && ok) {
-            failure = errno;
-            ok = false;
-        }
         if (ok) settingsStep("copy written");
         if (ok && ::rename(temp.c_str(), place.c_str()) != 0) {
             failure = errno;
